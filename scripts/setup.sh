@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# One command from a fresh Debian 12 machine to a running dialog or a full test run:
+#   scripts/setup.sh run    install what is missing, build, open the dialog on the example file
+#   scripts/setup.sh test   install what is missing, build, run every test
+# Options (environment): BUILD_DIR (default: build), JOBS (default: all cores).
+set -euo pipefail
+
+mode=${1:-run}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+jobs=${JOBS:-$(nproc)}
+
+# Packages to build and run the module and its host.
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
+              qt6-tools-dev-tools qt6-l10n-tools libgl-dev qt6-qpa-plugins fonts-noto-cjk
+              libxkbcommon-x11-0 xvfb xauth)
+# Packages the tests add: media tools that make test files, the independent Layer II encoder
+# library the encoder check is compared with, and an X server for the native-window tests.
+test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+build_tree() {
+    cmake -S "$here" -B "$build" -G Ninja "$@"
+    cmake --build "$build" -j "$jobs"
+}
+
+case "$mode" in
+run)
+    install_missing "${run_packages[@]}"
+    build_tree
+    example="$build/example-settings.cfg"
+    [ -f "$example" ] || cp "$here/examples/settings.cfg" "$example"
+    echo "Opening the dialog on $example"
+    exec "$build/bin/mpa-config" dialog "$example"
+    ;;
+test)
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    build_tree
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    ;;
+*)
+    echo "usage: scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac

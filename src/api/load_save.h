@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// Load and save entry points and the key mapping of the section "MPA Settings".
+#pragma once
+
+#include <cstdint>
+
+#include "qb_config_mpa.h"
+
+struct ConfigLine;
+
+// The section that holds the eleven settings keys.
+extern const char* const mpaSettingsSection;
+
+// Kinds of path, by the text after its last ".", compared without regard to case.
+enum class PathKind { Refused, ConfigFile, MediaFile };
+PathKind classifyPath(const char* path);
+
+// Moves the eleven keys between the list and the record in the direction of mode ("load" or
+// "save"); every key is tried. Returns 0 when all eleven transfers returned 0, else 1.
+int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* settings);
+
+// 0 on success, 1 on failure; see qb_config_mpa.h.
+int32_t MPAConfigLoad(MPASettings* settings, const char* path);
+int32_t MPAConfigSave(MPASettings* settings, const char* path);

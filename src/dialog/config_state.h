@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// ConfigState: the only message between the dialog and its controls. A map from a key text
+// ("Layer", "Error Protection", ...) to an entry with a value and an enabled flag. A control sends
+// a change set (a state holding only the entry the user changed) up; the dialog sends the full
+// state, rebuilt from its working copy, down.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+struct ConfigEntry {
+    QVariant value;
+    bool enabled = true;
+
+    bool operator==(const ConfigEntry& other) const
+    {
+        return value == other.value && enabled == other.enabled;
+    }
+};
+
+class ConfigState
+{
+public:
+    // Inserts or replaces the entry of key.
+    void insert(const QString& key, const QVariant& value, bool enabled = true)
+    {
+        entries.insert(key, ConfigEntry{value, enabled});
+    }
+    // The entry of key; an absent key gives a null value, enabled.
+    ConfigEntry entry(const QString& key) const { return entries.value(key); }
+    // The value of key, or fallback when the state does not hold key.
+    QVariant value(const QString& key, const QVariant& fallback = QVariant()) const
+    {
+        auto it = entries.constFind(key);
+        return it == entries.constEnd() ? fallback : it->value;
+    }
+    bool enabled(const QString& key) const { return entry(key).enabled; }
+    bool contains(const QString& key) const { return entries.contains(key); }
+    bool isEmpty() const { return entries.isEmpty(); }
+    qsizetype size() const { return entries.size(); }
+    QList<QString> keys() const { return entries.keys(); }
+
+    bool operator==(const ConfigState& other) const { return entries == other.entries; }
+    bool operator!=(const ConfigState& other) const { return !(*this == other); }
+
+private:
+    QMap<QString, ConfigEntry> entries;
+};
+
+// State keys. Every control is bound to one of these texts, never to a settings field.
+namespace StateKey {
+inline const QString AudioType = QStringLiteral("Audio Type");
+inline const QString RestorePreset = QStringLiteral("Restore Preset");
+inline const QString Layer = QStringLiteral("Layer");
+inline const QString Mode = QStringLiteral("Mode");
+inline const QString AudioFrequency = QStringLiteral("Audio Frequency");
+inline const QString Bitrate = QStringLiteral("Bitrate");
+inline const QString PsychModel = QStringLiteral("Psych Model");
+inline const QString Emphasis = QStringLiteral("Emphasis");
+inline const QString Private = QStringLiteral("Private");
+inline const QString ErrorProtection = QStringLiteral("Error Protection");
+inline const QString Copyright = QStringLiteral("Copyright");
+inline const QString Original = QStringLiteral("Original");
+} // namespace StateKey

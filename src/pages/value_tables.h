@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// Value tables: the texts the settings page shows for each field of MPASettings, the settings
+// value of every row in both directions, and the rule that picks one of the four bitrate lists.
+// Shared by the dialog logic and the MPEG audio page.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+// Row texts, in display order, closed by a null entry. They are narrow source texts; the micro
+// sign of "50/15 µs" is the Latin-1 byte 0xB5, so rows become display text through
+// rowText() (Latin-1), never as UTF-8.
+inline const char* const layerRows[] = {"Layer 1", "Layer 2", nullptr};
+inline const char* const modeRows[] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", nullptr};
+inline const char* const psychModelRows[] = {"Model 1", "Model 2", nullptr};
+inline const char* const emphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", nullptr};
+
+// Bitrate lists in kbit/s: row r stands for the bitrate index r + 1 (ISO/IEC 11172-3 for the
+// MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling frequencies). Index 0 (free format) and
+// 15 (forbidden) have no row.
+constexpr int BitrateRows = 14;
+inline const char* const bitrateRowsMpeg1Layer1[] = {
+    "32", "64", "96", "128", "160", "192", "224", "256", "288", "320", "352", "384", "416", "448",
+    nullptr};
+inline const char* const bitrateRowsMpeg1Layer2[] = {
+    "32", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256", "320", "384",
+    nullptr};
+inline const char* const bitrateRowsLsfLayer1[] = {
+    "32", "48", "56", "64", "80", "96", "112", "128", "144", "160", "176", "192", "224", "256",
+    nullptr};
+inline const char* const bitrateRowsLsfLayer2[] = {
+    "8", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112", "128", "144", "160",
+    nullptr};
+
+// A row as display text (Latin-1, untranslated).
+inline QString rowText(const char* row)
+{
+    return QString::fromLatin1(row);
+}
+
+// The text constants: each row of the layer, mode, psychoacoustic model and emphasis tables,
+// translated once in the general context when the module is loaded. Every includer keeps its
+// own copy. The dialog logic puts them into states and compares incoming texts with them.
+namespace {
+// clang-format off
+const QString textLayer1 = QObject::tr("Layer 1");
+const QString textLayer2 = QObject::tr("Layer 2");
+const QString textStereo = QObject::tr("Stereo");
+const QString textJointStereo = QObject::tr("Joint Stereo");
+const QString textDualChannel = QObject::tr("Dual Channel");
+const QString textMono = QObject::tr("Mono");
+const QString textModel1 = QObject::tr("Model 1");
+const QString textModel2 = QObject::tr("Model 2");
+const QString textEmphasisOff = QObject::tr("Off");
+const QString textEmphasis5015 = QObject::tr("50/15 \xC2\xB5s");
+const QString textEmphasisCcitt = QObject::tr("CCITT J.17");
+// clang-format on
+} // namespace
+
+inline bool isLowerSamplingFrequency(int32_t hz)
+{
+    return hz == 16000 || hz == 22050 || hz == 24000;
+}
+
+// The bitrate-list rule: the lower-sampling-frequency lists at 16000, 22050 and 24000 Hz, the
+// MPEG-1 lists at any other value (0 included); of the pair, the Layer I list for Layer 1.
+inline const char* const* bitrateRowsFor(int32_t frequency, bool layer1)
+{
+    if (isLowerSamplingFrequency(frequency))
+        return layer1 ? bitrateRowsLsfLayer1 : bitrateRowsLsfLayer2;
+    return layer1 ? bitrateRowsMpeg1Layer1 : bitrateRowsMpeg1Layer2;
+}
+
+// Settings to text.
+inline QString layerTextFor(int32_t layer)
+{
+    return layer == 1 ? textLayer1 : textLayer2;
+}
+inline QString modeTextFor(int32_t mode)
+{
+    switch (mode) {
+    case 1: return textJointStereo;
+    case 2: return textDualChannel;
+    case 3: return textMono;
+    default: return textStereo;
+    }
+}
+inline QString psychModelTextFor(int32_t model)
+{
+    return model == 1 ? textModel1 : textModel2;
+}
+inline QString emphasisTextFor(int32_t emphasis)
+{
+    switch (emphasis) {
+    case 0:
+    case 2: return textEmphasisOff;
+    case 1: return textEmphasis5015;
+    default: return textEmphasisCcitt;
+    }
+}
+// The untranslated row of bitrate index in the list the rule picks; empty outside 1 to 14.
+inline QString bitrateTextFor(int32_t index, int32_t frequency, int32_t layer)
+{
+    if (index < 1 || index > BitrateRows)
+        return QString();
+    return rowText(bitrateRowsFor(frequency, layer == 1)[index - 1]);
+}
+
+// Text to settings.
+inline int32_t layerValueFrom(const QString& text)
+{
+    return text == textLayer1 ? 1 : 2;
+}
+inline int32_t modeValueFrom(const QString& text)
+{
+    if (text == textMono)
+        return 3;
+    if (text == textDualChannel)
+        return 2;
+    if (text == textJointStereo)
+        return 1;
+    return 0;
+}
+inline int32_t psychModelValueFrom(const QString& text)
+{
+    return text == textModel1 ? 1 : 2;
+}
+inline int32_t emphasisValueFrom(const QString& text)
+{
+    if (text == textEmphasisOff)
+        return 0;
+    if (text == textEmphasis5015)
+        return 1;
+    return 3;
+}
+// The bitrate index (row + 1) of text in the list the rule picks, or 0 when no row matches.
+inline int32_t bitrateIndexFrom(const QString& text, int32_t frequency, int32_t layer)
+{
+    const char* const* rows = bitrateRowsFor(frequency, layer == 1);
+    for (int r = 0; rows[r]; ++r) {
+        if (text == rowText(rows[r]))
+            return r + 1;
+    }
+    return 0;
+}
