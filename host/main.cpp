@@ -1,5 +1,100 @@
 // SPDX-License-Identifier: MIT
-int main()
+// mpa-config: a command-line host of the configuration module. It uses the module only as any
+// host would: dlopen, MPAConfigGetAPIExt, the entry points.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+const char usage[] =
+    "usage: mpa-config [--module PATH] COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  info                    the module's information codes 1 to 5\n"
+    "  show FILE [--json]      the eleven settings a .cfg/.ini or MPEG media file gives\n"
+    "  import FILE             the audio parameters of an MPEG media file, with their meaning\n"
+    "  set FILE key=value...   load a settings file (or start empty), change keys, save it\n"
+    "                          (keys: audio_type audio_frequency audio_mode audio_layer\n"
+    "                          psych_model audio_bitrate emphasis extension error_protection\n"
+    "                          copyright original; values: decimal or 0x hexadecimal)\n"
+    "  check FILE              run the encoder library's check on the settings of FILE\n"
+    "  dialog [FILE] [--flags F] [--parent WINDOW]\n"
+    "                          show the configuration dialog; on OK save back to FILE (or print\n"
+    "                          the settings). F is a number or names joined by commas: basic,\n"
+    "                          files, no-initial-check, coloured, hide-banner, lock-preset\n"
+    "                          (default basic,files,coloured). WINDOW is an X11 window id.\n"
+    "                          Exit code 0 on OK, 1 on Cancel.\n"
+    "\n"
+    "Options:\n"
+    "  --module PATH           the module to load (default: ../lib/qb_config_mpa.so beside\n"
+    "                          this program)\n"
+    "  --help                  this text\n"
+    "\n"
+    "Exit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(Module&, const Args&);
+};
+
+const Command commands[] = {
+    {"info", commandInfo},   {"show", commandShow},   {"import", commandImport},
+    {"set", commandSet},     {"check", commandCheck}, {"dialog", commandDialog},
+};
+
+} // namespace
+
+void reportError(const std::string& message)
 {
-    return 0;
+    std::fprintf(stderr, "mpa-config: %s\n", message.c_str());
+}
+
+int main(int argc, char** argv)
+{
+    std::string modulePath = defaultModulePath();
+    int i = 1;
+    for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--module") == 0) {
+            if (i + 1 >= argc) {
+                reportError("--module needs a path");
+                return 2;
+            }
+            modulePath = argv[++i];
+            continue;
+        }
+        break;
+    }
+    if (i >= argc) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const std::string name = argv[i];
+    Args args(argv + i + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    for (const Command& c : commands) {
+        if (name != c.name)
+            continue;
+        Module module;
+        std::string error;
+        if (!openModule(modulePath, module, error)) {
+            reportError(error);
+            return 1;
+        }
+        const int code = c.run(module, args);
+        closeModule(module);
+        return code;
+    }
+    reportError("unknown command '" + name + "' (see mpa-config --help)");
+    return 2;
 }

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// dialog [FILE] [--flags F] [--parent WINDOW]: the main job. Loads FILE when it exists, shows the
+// dialog, and on OK saves the edited settings back to FILE (or prints them without a FILE).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "commands.h"
+#include "settings_fields.h"
+
+namespace {
+
+struct FlagName {
+    const char* name;
+    uint32_t bit;
+};
+
+const FlagName flagNames[] = {
+    {"basic", BasicPageFlag},           {"files", FileButtonsFlag},
+    {"no-initial-check", NoInitialCheckFlag}, {"coloured", ColouredMessagesFlag},
+    {"hide-banner", HideBannerFlag},    {"lock-preset", LockPresetFlag},
+};
+
+bool parseFlags(const std::string& text, uint32_t& flags)
+{
+    int32_t number = 0;
+    if (parseInteger(text, number)) {
+        flags = static_cast<uint32_t>(number);
+        return true;
+    }
+    flags = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        std::string word = text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                         : comma - start);
+        bool known = false;
+        for (const FlagName& f : flagNames) {
+            if (word == f.name) {
+                flags |= f.bit;
+                known = true;
+            }
+        }
+        if (!known)
+            return false;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool haveDisplay()
+{
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(var);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int commandDialog(Module& module, const Args& args)
+{
+    uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag;
+    unsigned long long parent = 0;
+    std::string path;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--flags" || a == "--parent") && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (a == "--flags" && !parseFlags(value, flags)) {
+                reportError("unknown dialog flags '" + value +
+                            "' (a number, or names: basic, files, no-initial-check, coloured, "
+                            "hide-banner, lock-preset)");
+                return 2;
+            }
+            if (a == "--parent") {
+                char* end = nullptr;
+                parent = std::strtoull(value.c_str(), &end, 0);
+                if (!end || *end) {
+                    reportError("--parent takes a native window id, got '" + value + "'");
+                    return 2;
+                }
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            reportError("unknown or incomplete option '" + a + "'");
+            return 2;
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            reportError("dialog takes at most one file");
+            return 2;
+        }
+    }
+    // The module creates the toolkit's application object itself, so this host cannot pass
+    // one: HostApplicationFlag is never set here.
+    flags &= ~HostApplicationFlag;
+    if (!haveDisplay()) {
+        reportError("no display to show the dialog on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
+        return 1;
+    }
+
+    MPASettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    struct stat st;
+    if (!path.empty() && stat(path.c_str(), &st) == 0 &&
+        module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
+        reportError("cannot load " + path);
+        return 1;
+    }
+    const int32_t result =
+        module.dialog(&settings, flags, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)));
+    if (result == MPA_DIALOG_REJECTED)
+        return 1;
+    if (result != MPA_DIALOG_ACCEPTED) {
+        reportError("the dialog could not be shown");
+        return 1;
+    }
+    if (path.empty()) {
+        for (const SettingsField& f : settingsFields)
+            std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
+        return 0;
+    }
+    if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
+        reportError("cannot save " + path + "; the file is unchanged");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// set FILE key=value...: load, change, save. Every argument is checked before anything is
+// written, so a bad argument never leaves a half-changed file.
+#include <cstring>
+#include <sys/stat.h>
+
+#include "commands.h"
+#include "settings_fields.h"
+
+int commandSet(Module& module, const Args& args)
+{
+    if (args.size() < 2) {
+        reportError("set needs a settings file and at least one key=value");
+        return 2;
+    }
+    const std::string& path = args[0];
+
+    struct Change {
+        const SettingsField* field;
+        int32_t value;
+    };
+    std::vector<Change> changes;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto eq = a.find('=');
+        if (eq == std::string::npos) {
+            reportError("expected key=value, got '" + a + "'");
+            return 2;
+        }
+        const SettingsField* field = findField(a.substr(0, eq));
+        if (!field) {
+            reportError("unknown key '" + a.substr(0, eq) + "'");
+            return 2;
+        }
+        int32_t value = 0;
+        if (!parseInteger(a.substr(eq + 1), value)) {
+            reportError("the value of " + std::string(field->key) + " is not a 32-bit integer: '" +
+                        a.substr(eq + 1) + "'");
+            return 2;
+        }
+        changes.push_back({field, value});
+    }
+
+    MPASettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        reportError(path + " is a folder");
+        return 1;
+    }
+    // A new file starts from an empty record; an existing one must load.
+    if (exists && module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
+        reportError("cannot load " + path + ": not a readable settings file (.cfg, .ini)");
+        return 1;
+    }
+    for (const Change& c : changes)
+        fieldOf(settings, *c.field) = c.value;
+    if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
+        reportError("cannot save " + path + " (settings files end in .cfg or .ini); the file is"
+                                            " unchanged");
+        return 1;
+    }
+    return 0;
+}
