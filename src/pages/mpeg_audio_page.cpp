@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "pages/mpeg_audio_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+
+#include "pages/value_tables.h"
+
+namespace {
+
+// Appends the rows of a null-terminated table, each translated in the page's context. The
+// translation functions take UTF-8, so the Latin-1 rows pass through rowText() first.
+void appendRows(QComboBox* list, const char* const* rows)
+{
+    for (int r = 0; rows[r]; ++r)
+        list->addItem(QCoreApplication::translate("MPEGAudioPage", rowText(rows[r]).toUtf8()));
+}
+
+} // namespace
+
+MPEGAudioPage::MPEGAudioPage(QWidget* parent) : QFrame(parent)
+{
+    ui.setupUi(this);
+
+    controlKeys.insert(ui.layerList, StateKey::Layer);
+    controlKeys.insert(ui.modeList, StateKey::Mode);
+    controlKeys.insert(ui.bitrateList, StateKey::Bitrate);
+    controlKeys.insert(ui.psychList, StateKey::PsychModel);
+    controlKeys.insert(ui.emphasisList, StateKey::Emphasis);
+    controlKeys.insert(ui.privateCheck, StateKey::Private);
+    controlKeys.insert(ui.copyrightCheck, StateKey::Copyright);
+    controlKeys.insert(ui.crcCheck, StateKey::ErrorProtection);
+    controlKeys.insert(ui.originalCheck, StateKey::Original);
+
+    // The lists report only the user's choices (textActivated), never programmatic changes.
+    connect(ui.layerList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeLayer);
+    connect(ui.modeList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeMode);
+    connect(ui.bitrateList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeBitrate);
+    connect(ui.psychList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangePsychModel);
+    connect(ui.emphasisList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeEmphasis);
+    connect(ui.privateCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotTogglePrivateBit);
+    connect(ui.copyrightCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleCopyrightBit);
+    connect(ui.crcCheck, &QCheckBox::toggled, this,
+            &MPEGAudioPage::slotToggleErrorProtectionBit);
+    connect(ui.originalCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleOriginalBit);
+}
+
+MPEGAudioPage::~MPEGAudioPage() = default;
+
+void MPEGAudioPage::initLists()
+{
+    ui.layerList->clear();
+    ui.modeList->clear();
+    ui.bitrateList->clear();
+    ui.psychList->clear();
+    ui.emphasisList->clear();
+
+    // A list that was empty makes its first appended row current.
+    appendRows(ui.layerList, layerRows);
+    appendRows(ui.modeList, modeRows);
+    appendRows(ui.psychList, psychModelRows);
+    appendRows(ui.emphasisList, emphasisRows);
+}
+
+void MPEGAudioPage::setState(const ConfigState& state)
+{
+    updateBitrateList(state);
+
+    updateComboBox(ui.layerList, state);
+    updateComboBox(ui.modeList, state);
+    updateComboBox(ui.bitrateList, state);
+    updateComboBox(ui.psychList, state);
+    updateComboBox(ui.emphasisList, state);
+
+    updateCheckBox(ui.privateCheck, state);
+    updateCheckBox(ui.copyrightCheck, state);
+    updateCheckBox(ui.crcCheck, state);
+    updateCheckBox(ui.originalCheck, state);
+}
+
+void MPEGAudioPage::updateBitrateList(const ConfigState& state)
+{
+    // Programmatic changes do not fire textActivated, so no blocking is needed here.
+    ui.bitrateList->clear();
+    const int frequency = state.value(StateKey::AudioFrequency).toInt();
+    const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1;
+    appendRows(ui.bitrateList, bitrateRowsFor(frequency, layer1));
+}
+
+void MPEGAudioPage::updateComboBox(QComboBox* list, const ConfigState& state)
+{
+    const QString key = controlKeys.value(list);
+    const QSignalBlocker blocker(list);
+    const QString text = state.value(key).toString();
+    int current = -1;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->itemText(row) == text) {
+            current = row;
+            break;
+        }
+    }
+    list->setCurrentIndex(current);
+    list->setEnabled(state.enabled(key));
+}
+
+void MPEGAudioPage::updateCheckBox(QCheckBox* box, const ConfigState& state)
+{
+    const QString key = controlKeys.value(box);
+    const QSignalBlocker blocker(box);
+    // The flags come down as the integer of the settings field (nonzero is true) and go up as
+    // truth values; an absent entry reads as false.
+    box->setChecked(state.value(key).toBool());
+    box->setEnabled(state.enabled(key));
+}
+
+void MPEGAudioPage::emitChange(const QVariant& value)
+{
+    ConfigState change;
+    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), value, true);
+    emit stateChanged(change);
+}
+
+void MPEGAudioPage::slotChangeLayer(const QString& text)
+{
+    ConfigState change;
+    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), text, true);
+    // The change set carries no sampling frequency, so until the dialog answers with the full
+    // state the bitrate list shows the MPEG-1 list of the chosen layer.
+    updateBitrateList(change);
+    emit stateChanged(change);
+}
+
+void MPEGAudioPage::slotChangeMode(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangeBitrate(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangePsychModel(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangeEmphasis(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotTogglePrivateBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleCopyrightBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleErrorProtectionBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleOriginalBit(bool on)
+{
+    emitChange(on);
+}
