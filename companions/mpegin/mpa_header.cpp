@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "mpa_header.h"
+
+#include "mpa_tables.h"
+
+namespace qb::mpegin {
+
+bool decodeHeader(uint32_t raw, FrameHeader& out)
+{
+    if (hdrSyncword(raw) != kSyncword)
+        return false;
+    const int layer = layerFromCode(hdrLayerCode(raw));
+    const int bitrateIndex = hdrBitrateIndex(raw);
+    const int sf = hdrSamplingFrequency(raw);
+    if (layer == 0 || bitrateIndex == kBitrateIndexFree || bitrateIndex == kBitrateIndexForbidden
+        || sf == kSamplingFrequencyReserved || hdrEmphasis(raw) == kEmphasisReserved)
+        return false;
+    const int id = hdrId(raw);
+    const int kbps = kBitrateKbps[id][layer - 1][bitrateIndex];
+    const int fs = kSamplingFrequencyHz[id][sf];
+    const int padding = hdrPaddingBit(raw);
+    int bytes = 0;
+    // Frame lengths: ISO/IEC 11172-3 2.4.3.1 (slots per frame, Layer I slots of 4 bytes), ISO/IEC
+    // 13818-3 2.4.3.1 (Layer III at the lower frequencies has 576 samples per frame).
+    if (layer == 1)
+        bytes = (12 * kbps * 1000 / fs + padding) * 4;
+    else if (layer == 3 && id == 0)
+        bytes = 72 * kbps * 1000 / fs + padding;
+    else
+        bytes = 144 * kbps * 1000 / fs + padding;
+    out.raw = raw;
+    out.id = id;
+    out.layer = layer;
+    out.bitrateKbps = kbps;
+    out.sampleRate = fs;
+    out.frameBytes = bytes;
+    return true;
+}
+
+namespace {
+
+// Length of the chain of frames starting at data[start]; stops at the first missing or
+// mismatching header. reachedEnd tells whether the last frame ends exactly at size.
+int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeader& first,
+                bool& reachedEnd)
+{
+    reachedEnd = false;
+    int count = 1;
+    size_t pos = start + size_t(first.frameBytes);
+    while (count < kLockFrames) {
+        if (pos == size) {
+            reachedEnd = true;
+            break;
+        }
+        if (pos > size || size - pos < 4)
+            break;
+        const uint32_t raw = loadBe32(data + pos);
+        FrameHeader next;
+        if ((raw & kConstantFieldsMask) != (first.raw & kConstantFieldsMask)
+            || !decodeHeader(raw, next))
+            break;
+        ++count;
+        pos += size_t(next.frameBytes);
+    }
+    return count;
+}
+
+} // namespace
+
+bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLock& out)
+{
+    if (data == nullptr || size < 4)
+        return false;
+    for (size_t i = 0; i + 4 <= size; ++i) {
+        if (!looksLikeSync(data + i))
+            continue;
+        FrameHeader first;
+        if (!decodeHeader(loadBe32(data + i), first))
+            continue;
+        bool reachedEnd = false;
+        const int count = chainLength(data, size, i, first, reachedEnd);
+        const bool whole = dataIsComplete && reachedEnd && (i == 0 || count >= 2);
+        if (count >= kLockFrames || whole) {
+            out.offset = i;
+            out.header = first;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qb::mpegin
