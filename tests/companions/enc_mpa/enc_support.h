@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// Test support for qb_enc_mpa: loads the built library with dlopen, and captures the messages of
+// a check through a get_resource of the test's own.
+#ifndef QB_TESTS_ENC_SUPPORT_H
+#define QB_TESTS_ENC_SUPPORT_H
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "enc_messages.h"
+#include "qb_enc_mpa.h"
+
+namespace enc_test {
+
+// The library as the module binds it: by file name, its two functions by symbol.
+struct EncLibrary
+{
+    void* handle = nullptr;
+    MPAAudioDefaultsFn defaults = nullptr;
+    MPAAudioChkSettingsFn check = nullptr;
+
+    EncLibrary()
+    {
+        handle = dlopen(QB_ENC_MPA_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (handle) {
+            defaults = reinterpret_cast<MPAAudioDefaultsFn>(dlsym(handle, MPA_ENC_DEFAULTS_SYMBOL));
+            check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(handle, MPA_ENC_CHECK_SYMBOL));
+        }
+    }
+    ~EncLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    EncLibrary(const EncLibrary&) = delete;
+    EncLibrary& operator=(const EncLibrary&) = delete;
+
+    bool ok() const { return defaults && check; }
+};
+
+enum class Kind { Error, Warning, Info };
+
+struct Captured
+{
+    Kind kind;
+    int id;       // index into qb_enc::kMessageFormats, -1 when the format is not in the list
+    QString text; // as formatted by printf
+};
+
+// Which handlers get_resource gives out: bits of Kind.
+enum : unsigned { GiveError = 1, GiveWarning = 2, GiveInfo = 4, GiveAll = 7 };
+
+inline std::vector<Captured>& captured()
+{
+    static std::vector<Captured> messages;
+    return messages;
+}
+
+inline unsigned& givenHandlers()
+{
+    static unsigned given = GiveAll;
+    return given;
+}
+
+inline int messageId(const char* format)
+{
+    for (int i = 0; i < qb_enc::MessageCount; ++i) {
+        if (std::strcmp(format, qb_enc::kMessageFormats[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+inline void capture(Kind kind, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    captured().push_back({kind, messageId(format), QString::fromUtf8(text)});
+}
+
+inline void errPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    capture(Kind::Error, format, args);
+    va_end(args);
+}
+
+inline void wrnPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    capture(Kind::Warning, format, args);
+    va_end(args);
+}
+
+inline void infPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    capture(Kind::Info, format, args);
+    va_end(args);
+}
+
+inline void prgPrintf(const char*, ...) {}
+
+inline void* getResource(const char* name)
+{
+    const unsigned given = givenHandlers();
+    if (std::strcmp(name, "err_printf") == 0)
+        return (given & GiveError) ? reinterpret_cast<void*>(&errPrintf) : nullptr;
+    if (std::strcmp(name, "wrn_printf") == 0)
+        return (given & GiveWarning) ? reinterpret_cast<void*>(&wrnPrintf) : nullptr;
+    if (std::strcmp(name, "inf_printf") == 0)
+        return (given & GiveInfo) ? reinterpret_cast<void*>(&infPrintf) : nullptr;
+    if (std::strcmp(name, "prg_printf") == 0)
+        return reinterpret_cast<void*>(&prgPrintf);
+    if (std::strcmp(name, "malloc") == 0)
+        return reinterpret_cast<void*>(&std::malloc);
+    if (std::strcmp(name, "free") == 0)
+        return reinterpret_cast<void*>(&std::free);
+    return nullptr;
+}
+
+// The names of the captured messages of one kind, in the order reported.
+inline QStringList idsOf(Kind kind)
+{
+    QStringList ids;
+    for (const Captured& m : captured()) {
+        if (m.kind == kind)
+            ids << (m.id >= 0 ? QString::fromLatin1(qb_enc::kMessageNames[m.id])
+                              : QStringLiteral("<not in the list: %1>").arg(m.text));
+    }
+    return ids;
+}
+
+inline QStringList textsOf(Kind kind)
+{
+    QStringList texts;
+    for (const Captured& m : captured()) {
+        if (m.kind == kind)
+            texts << m.text;
+    }
+    return texts;
+}
+
+// Restores the handlers given out and empties the captured messages when it goes.
+struct CaptureScope
+{
+    explicit CaptureScope(unsigned given = GiveAll)
+    {
+        givenHandlers() = given;
+        captured().clear();
+    }
+    ~CaptureScope()
+    {
+        givenHandlers() = GiveAll;
+        captured().clear();
+    }
+};
+
+} // namespace enc_test
+
+#endif // QB_TESTS_ENC_SUPPORT_H
