@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The check's verdicts for the generic presets "MPEG-1" and "MPEG-2" against an independent
 // Layer II encoder: for every sampling frequency, mode and Layer II bitrate index, the check
-// accepts exactly what libtwolame's twolame_init_params accepts, with one difference by design:
+// accepts exactly what libtwolame's twolame_init_params accepts, and reports the frame size that
+// twolame_get_framelength gives (without the padding byte), with one difference by design:
 // the MPEG-1 preset rejects the lower sampling frequencies (16, 22.05, 24 kHz), which belong to
 // MPEG-2 (ISO/IEC 13818-3), while twolame encodes them as MPEG-2 streams.
 #include <cstdio>
@@ -49,13 +50,14 @@ private:
     int saved_ = -1;
 };
 
-// True when twolame accepts the parameters (its options set as an encoder of the settings
-// would: rates, mode, total bitrate, channels of the input, MPEG version from the rate).
-bool twolameAccepts(int hz, int mode, int kbps)
+// The frame length in bytes when twolame accepts the parameters, else -1 (its options set as an
+// encoder of the settings would: rates, mode, total bitrate, channels of the input, MPEG
+// version from the rate).
+int twolameFrameLength(int hz, int mode, int kbps)
 {
     twolame_options* options = twolame_init();
     if (!options)
-        return false;
+        return -1;
     twolame_set_verbosity(options, 0);
     twolame_set_in_samplerate(options, hz);
     twolame_set_out_samplerate(options, hz);
@@ -64,8 +66,19 @@ bool twolameAccepts(int hz, int mode, int kbps)
     twolame_set_bitrate(options, kbps);
     twolame_set_version(options, qb_enc::isLsfFrequency(hz) ? TWOLAME_MPEG2 : TWOLAME_MPEG1);
     const int result = twolame_init_params(options);
+    const int length = result == 0 ? twolame_get_framelength(options) : -1;
     twolame_close(&options);
-    return result == 0;
+    return length;
+}
+
+// The frame size (without padding) that the check reported as information, or -1.
+int reportedFrameSize()
+{
+    for (const Captured& m : captured()) {
+        if (m.id == qb_enc::InfFrameSize || m.id == qb_enc::InfFrameSizePadded)
+            return m.text.section(' ', 2, 2).toInt();
+    }
+    return -1;
 }
 
 const char* modeName(int mode)
@@ -125,15 +138,25 @@ private slots:
                 s->audio_bitrate = index;
                 s->audio_type = preset;
                 s->audio_frequency = frequency;
-                const bool ours = lib.check(nullptr, s.get(), preset, frequency, 0, nullptr) == 0;
+                CaptureScope scope;
+                const bool ours =
+                    lib.check(&getResource, s.get(), preset, frequency, 0, nullptr) == 0;
 
                 const int kbps = qb_enc::bitrateKbps(2, index, frequency);
-                bool theirs;
+                int length;
                 {
                     QuietStderr quiet;
-                    theirs = twolameAccepts(frequency, mode, kbps);
+                    length = twolameFrameLength(frequency, mode, kbps);
                 }
+                const bool theirs = length >= 0;
                 accepted += theirs ? 1 : 0;
+                if (theirs && reportedFrameSize() != length) {
+                    differences << QString("%1 %2 kbit/s: frame size %3, twolame %4")
+                                       .arg(modeName(mode))
+                                       .arg(kbps)
+                                       .arg(reportedFrameSize())
+                                       .arg(length);
+                }
                 const bool expected = rejectedByDesign ? false : theirs;
                 if (ours != expected) {
                     differences << QString("%1 %2 kbit/s (index %3): check %4, twolame %5")
