@@ -42,8 +42,7 @@ MPEGAudioPage::MPEGAudioPage(QWidget* parent) : QFrame(parent)
     connect(ui.emphasisList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeEmphasis);
     connect(ui.privateCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotTogglePrivateBit);
     connect(ui.copyrightCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleCopyrightBit);
-    connect(ui.crcCheck, &QCheckBox::toggled, this,
-            &MPEGAudioPage::slotToggleErrorProtectionBit);
+    connect(ui.crcCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleErrorProtectionBit);
     connect(ui.originalCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleOriginalBit);
 }
 

@@ -49,7 +49,8 @@ private:
 };
 
 // The audio fields of a settings record, and the full state the dialog sends down for them.
-struct AudioSettings {
+struct AudioSettings
+{
     int32_t layer = 2;
     int32_t mode = 0;
     int32_t frequency = 48000;

@@ -93,6 +93,7 @@ void TestMpegAudioPage::form_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("layer label") << "layerLabel" << "QLabel" << "Layer:";
     QTest::newRow("mode label") << "modeLabel" << "QLabel" << "Mode:";
     QTest::newRow("bitrate label") << "bitrateLabel" << "QLabel" << "Bitrate (kbps):";
@@ -108,6 +109,7 @@ void TestMpegAudioPage::form_data()
     QTest::newRow("error protection") << "crcCheck" << "QCheckBox" << "Set error protection bit";
     QTest::newRow("original") << "originalCheck" << "QCheckBox" << "Set original bit";
     QTest::newRow("separator") << "frame" << "QFrame" << "";
+    // clang-format on
 }
 
 void TestMpegAudioPage::form()
@@ -214,8 +216,7 @@ void TestMpegAudioPage::setStateBuildsBitrateList_data()
     QTest::newRow("22.05 kHz Layer 2") << QVariant(22050) << QVariant("Layer 2") << lsfLayer2;
     QTest::newRow("24 kHz Layer 2") << QVariant(24000) << QVariant("Layer 2") << lsfLayer2;
     QTest::newRow("22.05 kHz Layer 1") << QVariant(22050) << QVariant("Layer 1") << lsfLayer1;
-    QTest::newRow("no layer counts as Layer 2")
-        << QVariant(22050) << QVariant() << lsfLayer2;
+    QTest::newRow("no layer counts as Layer 2") << QVariant(22050) << QVariant() << lsfLayer2;
 }
 
 void TestMpegAudioPage::setStateBuildsBitrateList()
@@ -244,7 +245,8 @@ void TestMpegAudioPage::setStateChecksBoxes_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("checked");
 
-    const struct {
+    const struct
+    {
         const char* box;
         QString key;
     } boxes[] = {{"privateCheck", StateKey::Private},
@@ -442,8 +444,8 @@ void TestMpegAudioPage::userToggleSendsChangeSet()
     // A mouse click on the box's indicator checks it ...
     QStyleOptionButton option;
     option.initFrom(check);
-    const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option,
-                                                           check);
+    const QRect indicator =
+        check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
     QTest::mouseClick(check, Qt::LeftButton, {}, indicator.center());
     QCOMPARE(spy.count(), 1);
     ConfigState change = changeSet(spy);

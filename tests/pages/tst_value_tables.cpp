@@ -20,10 +20,14 @@ QStringList rowsOf(const char* const* rows)
 const char* const* tableRows(Table table)
 {
     switch (table) {
-    case Table::Layer: return layerRows;
-    case Table::Mode: return modeRows;
-    case Table::PsychModel: return psychModelRows;
-    case Table::Emphasis: return emphasisRows;
+    case Table::Layer:
+        return layerRows;
+    case Table::Mode:
+        return modeRows;
+    case Table::PsychModel:
+        return psychModelRows;
+    case Table::Emphasis:
+        return emphasisRows;
     }
     return nullptr;
 }
@@ -31,10 +35,14 @@ const char* const* tableRows(Table table)
 QString textFor(Table table, int32_t value)
 {
     switch (table) {
-    case Table::Layer: return layerTextFor(value);
-    case Table::Mode: return modeTextFor(value);
-    case Table::PsychModel: return psychModelTextFor(value);
-    case Table::Emphasis: return emphasisTextFor(value);
+    case Table::Layer:
+        return layerTextFor(value);
+    case Table::Mode:
+        return modeTextFor(value);
+    case Table::PsychModel:
+        return psychModelTextFor(value);
+    case Table::Emphasis:
+        return emphasisTextFor(value);
     }
     return QString();
 }
@@ -42,10 +50,14 @@ QString textFor(Table table, int32_t value)
 int32_t valueFrom(Table table, const QString& text)
 {
     switch (table) {
-    case Table::Layer: return layerValueFrom(text);
-    case Table::Mode: return modeValueFrom(text);
-    case Table::PsychModel: return psychModelValueFrom(text);
-    case Table::Emphasis: return emphasisValueFrom(text);
+    case Table::Layer:
+        return layerValueFrom(text);
+    case Table::Mode:
+        return modeValueFrom(text);
+    case Table::PsychModel:
+        return psychModelValueFrom(text);
+    case Table::Emphasis:
+        return emphasisValueFrom(text);
     }
     return -1;
 }
@@ -86,8 +98,7 @@ void TestValueTables::rowsInDisplayOrder_data()
     QTest::newRow("layer") << Table::Layer << QStringList{"Layer 1", "Layer 2"};
     QTest::newRow("mode") << Table::Mode
                           << QStringList{"Stereo", "Joint Stereo", "Dual Channel", "Mono"};
-    QTest::newRow("psychoacoustic model") << Table::PsychModel
-                                          << QStringList{"Model 1", "Model 2"};
+    QTest::newRow("psychoacoustic model") << Table::PsychModel << QStringList{"Model 1", "Model 2"};
     QTest::newRow("emphasis") << Table::Emphasis
                               << QStringList{"Off", "50/15 " + micro + "s", "CCITT J.17"};
 }
@@ -306,7 +317,8 @@ void TestValueTables::bitrateIndex()
 
 void TestValueTables::everyBitrateRowRoundTrips()
 {
-    const struct {
+    const struct
+    {
         int frequency;
         int layer;
     } pairs[] = {{48000, 1}, {48000, 2}, {22050, 1}, {22050, 2}};
