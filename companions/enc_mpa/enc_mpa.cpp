@@ -226,7 +226,7 @@ void checkStreamRules(Reporter& out, const Preset& p, const Stream& st)
     if (st.modeValid) {
         if (st.mode == ModeMono) {
             out.atLevel<ErrTargetMono, WrnTargetMono>(p.monoLevel, p.name);
-        } else if (st.mode != ModeStereo && p.jointOrDualLevel == Level::Warning) {
+        } else if (st.mode != ModeStereo && p.jointOrDualLevel != Level::None) {
             out.warning<WrnTargetStereo>(p.name);
         }
     }

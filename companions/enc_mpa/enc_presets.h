@@ -84,7 +84,7 @@ struct Preset
     int32_t bitrateKbps; // the one bitrate of the format, or 0
     Level bitrateLevel;
 
-    Level jointOrDualLevel; // for joint stereo and dual channel
+    Level jointOrDualLevel; // joint stereo and dual channel: None or Warning (plain stereo)
     Level monoLevel;
     Level emphasisLevel; // for any emphasis other than none
 
