@@ -53,6 +53,7 @@ const QString textMono = QObject::tr("Mono");
 const QString textModel1 = QObject::tr("Model 1");
 const QString textModel2 = QObject::tr("Model 2");
 const QString textEmphasisOff = QObject::tr("Off");
+//: Emphasis with the time constants 50 and 15 microseconds (µs)
 const QString textEmphasis5015 = QObject::tr("50/15 \xC2\xB5s");
 const QString textEmphasisCcitt = QObject::tr("CCITT J.17");
 // clang-format on
