@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// MXF files: a partition pack key within the run-in, then KLV triplets whose essence elements
-// are scanned for MPEG audio frames.
+// MXF files: a partition pack key within the run-in, then KLV triplets; the values of the first
+// sound essence element's track are scanned for MPEG audio frames.
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +17,11 @@ constexpr uint8_t kPartitionKeyPrefix[] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0
 // SMPTE 379M 7.1: generic container essence element key 06.0E.2B.34.01.02.01.01.0D.01.03.01...
 constexpr uint8_t kEssenceElementPrefix[] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x02,
                                              0x01, 0x01, 0x0D, 0x01, 0x03, 0x01};
+// Item types in byte 12 of an essence element key (SMPTE 379M Table 2; SMPTE 386M for the
+// content package): sound items of the content package and of the generic container.
+constexpr size_t kItemTypeByte = 12;
+constexpr uint8_t kItemCpSound = 0x06;
+constexpr uint8_t kItemGcSound = 0x16;
 constexpr size_t kKeyBytes = 16;
 constexpr size_t kRunInLimit = 64 * 1024; // SMPTE 377M 5.5: run-in of less than 64 KiB
 constexpr size_t kMaxBerBytes = 8;
@@ -61,6 +66,8 @@ bool parseMxf(ParseContext& ctx, Probe& probe)
         return false;
     probe.recognised = true;
     Payload payload;
+    // The first sound element chooses the track; later elements must carry the same key.
+    const uint8_t* track = nullptr;
     bool cut = false;
     size_t pos = start;
     while (d.size() - pos >= kKeyBytes) {
@@ -73,7 +80,12 @@ bool parseMxf(ParseContext& ctx, Probe& probe)
         }
         const size_t avail = d.size() - pos;
         const size_t take = length > avail ? avail : size_t(length);
-        if (std::memcmp(d.data() + key, kEssenceElementPrefix, sizeof kEssenceElementPrefix) == 0)
+        const uint8_t* k = d.data() + key;
+        if (track == nullptr
+            && std::memcmp(k, kEssenceElementPrefix, sizeof kEssenceElementPrefix) == 0
+            && (k[kItemTypeByte] == kItemCpSound || k[kItemTypeByte] == kItemGcSound))
+            track = k;
+        if (track != nullptr && std::memcmp(k, track, kKeyBytes) == 0)
             payload.append(d.data() + pos, take, pos);
         if (length > avail) {
             cut = true;
@@ -86,7 +98,7 @@ bool parseMxf(ParseContext& ctx, Probe& probe)
         }
     }
     if (payload.size() == 0) {
-        // No essence element found in the head: scan everything after the partition key.
+        // No sound element found in the head: scan everything after the partition key.
         Payload whole;
         whole.append(d.data() + start, d.size() - start, start);
         return lockPayload(whole, ctx.source.isEnd(d.size()), probe);

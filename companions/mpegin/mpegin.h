@@ -22,8 +22,8 @@
 //                           type of 0x6B or 0x69 (or '.mp3'); its first sample
 //   .ifo                    VTS_nn_0.IFO reads VTS_nn_1.VOB beside it, VIDEO_TS.IFO reads
 //                           VTS_01_1.VOB, as a program stream with audio ids 0xC0..0xC7
-//   .mxf                    after a partition pack key, the essence elements' values are
-//                           frame-synced (or the whole head when there are none)
+//   .mxf                    after a partition pack key, the values of the first sound essence
+//                           track are frame-synced (or the whole head when there is none)
 //
 // stream_type, the preset that suits the container (MPA_PRESET_* of qb_enc_mpa.h). "Generic"
 // below is MPEG-1 (0) for streams with ID 1 (32, 44.1, 48 kHz) and MPEG-2 (2) for the lower
