@@ -26,18 +26,36 @@ struct ConfigLine {
 };
 
 // Reads one line of at most capacity - 1 characters, keeping its line end ("\n" or "\r"), into
-// buffer. Returns buffer, or nullptr when the file ended before any character.
+// buffer. Returns buffer, or nullptr when the file ended before any character (and for a null
+// buffer or file or a capacity below 2). A "\r\n" pair gives the line with its "\r", then a
+// line holding the "\n" alone, which the reader drops.
 char* cfgReadLine(char* buffer, int32_t capacity, FILE* file);
 
-// Reads a file into a new list; never returns nullptr. A file that cannot be read, or that holds
-// no line, gives the one-line list "# config file".
+// Reads a file into a new list. A file that cannot be read, or that holds no line, gives the
+// one-line list "# config file"; so does running out of memory while reading. Returns nullptr only
+// when not even that line can be allocated.
+//
+// Each line, in pieces of at most 511 characters, is classified in this order:
+//   "[name" ...        section header; the name runs to the first "]" or the line end, the
+//                      comment is what follows the first "#" after the "]"
+//   key part ["=" value [blanks "#" comment]]
+//                      key line when the first character is none of "#", "=", line end; the key
+//                      is the first word of the key part, the value loses its leading and
+//                      trailing spaces; a value that is empty drops the comment too
+//   "#..." or "=..."   other line, kept verbatim
+//   empty              dropped
+// Every scanned part (section name, key part, value, comment) keeps at most 255 characters.
 ConfigLine* cfgReadFile(const char* path);
 
-// Writes the list to path and frees the list, whatever happens. Key lines are written
-// "%-31s = %s" with aligned set, "%s=%s" otherwise. The file is replaced atomically: a temporary
-// file beside the target is written, flushed and renamed over it (keeping the target's
-// permission bits; a symbolic link's target is replaced, the link stays). Returns 0 when the file
-// was written, 1 when it could not be, in which case an existing file is left byte-identical.
+// Writes the list to path and frees the list, whatever happens. Section headers are written
+// "\n[%s]", key lines "%-31s = %s" with aligned set, "%s=%s" otherwise, then " #%s" for a
+// comment; other lines as they are; every line ends with "\n". The file is replaced atomically:
+// a temporary file beside the target is written, flushed, synced and renamed over it (keeping the
+// target's permission bits and, where allowed, its owner; a new file gets 0666 under the umask;
+// a symbolic link's target is replaced, the link stays). A file-size limit makes the save fail
+// instead of raising SIGXFSZ. Returns 0 when the file was written, 1 when it could not be (also
+// for a null list or path, and for a target that is a folder or not a regular file), in which
+// case an existing file is left byte-identical and no temporary file remains.
 int32_t cfgWriteFile(ConfigLine* lines, const char* path, int32_t aligned);
 
 // Frees every line of the list; nothing for nullptr.
@@ -48,6 +66,7 @@ void cfgFreeLines(ConfigLine* lines);
 char* cfgFindValue(ConfigLine* lines, const char* section, const char* key);
 
 // Replaces the value of key in section, or adds the key at the end of the section's first block,
-// or adds the section with the key at the end of the list. A value longer than 511 characters
-// is cut there.
+// or adds the section with the key at the end of the list. A value ends at its first line end
+// (a file line cannot hold one) and is cut at 511 characters; a replaced value keeps its line's
+// comment. Nothing happens when any argument is null.
 void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value);
