@@ -466,34 +466,30 @@ QImage paintCancel()
     return image;
 }
 
-// Section arrows: small filled triangles, dark with a light rim so they show on light and dark
-// buttons alike.
+// Section arrows: small filled triangles set pixel by pixel, so their edges stay crisp at their
+// own size: dark, with a light rim so they show on light and dark buttons alike.
 QImage paintArrow(bool down)
 {
     const int w = down ? 12 : 8, h = down ? 8 : 12;
     QImage image = newImage(w, h);
-    QPainter p(&image);
-    prepare(p);
 
-    QPainterPath tri;
-    if (down) {
-        tri.moveTo(1.5, 1.5);
-        tri.lineTo(10.5, 1.5);
-        tri.lineTo(6.0, 6.7);
-    } else {
-        tri.moveTo(1.5, 1.5);
-        tri.lineTo(6.7, 6.0);
-        tri.lineTo(1.5, 10.5);
+    // The pointing-down triangle: rows 1 to 5, ten pixels wide at the top, two at the tip. The
+    // arrow to the right is the same shape, transposed.
+    auto inside = [&](int x, int y) {
+        if (!down)
+            std::swap(x, y);
+        return y >= 1 && y <= 5 && x >= y && x <= 11 - y;
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (inside(x, y)) {
+                image.setPixelColor(x, y, kOutline);
+            } else if ((x > 0 && inside(x - 1, y)) || (x + 1 < w && inside(x + 1, y))
+                       || (y > 0 && inside(x, y - 1)) || (y + 1 < h && inside(x, y + 1))) {
+                image.setPixelColor(x, y, QColor(255, 255, 255, 120));
+            }
+        }
     }
-    tri.closeSubpath();
-    p.setPen(QPen(QColor(255, 255, 255, 140), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(tri);
-    p.setPen(QPen(kOutline, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(kOutline);
-    p.drawPath(tri);
-
-    p.end();
     return image;
 }
 
