@@ -9,7 +9,8 @@
 
 namespace qb::mpegin {
 
-class ByteReader {
+class ByteReader
+{
 public:
     ByteReader() = default;
     ByteReader(const uint8_t* begin, const uint8_t* end)

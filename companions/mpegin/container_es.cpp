@@ -24,11 +24,11 @@ bool skipId3Tags(FileSource& source, uint64_t& off)
         uint8_t h[kId3HeaderBytes];
         if (!source.readAt(off, h, sizeof h))
             return true;
-        if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF
-            || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
+        if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
+            ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
             return true;
-        const uint64_t size = (uint64_t(h[6]) << 21) | (uint64_t(h[7]) << 14)
-            | (uint64_t(h[8]) << 7) | uint64_t(h[9]);
+        const uint64_t size = (uint64_t(h[6]) << 21) | (uint64_t(h[7]) << 14) |
+                              (uint64_t(h[8]) << 7) | uint64_t(h[9]);
         const uint64_t total = kId3HeaderBytes + size + ((h[5] & kId3FooterFlag) ? 10 : 0);
         if (total >= source.size() - off)
             return false;

@@ -41,8 +41,8 @@ std::string firstVobName(const std::string& ifoName, bool titleSet)
     std::string up = ifoName;
     for (char& c : up)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (titleSet && up.size() == 12 && up.compare(0, 4, "VTS_") == 0 && std::isdigit(up[4])
-        && std::isdigit(up[5]) && up.compare(6, 6, "_0.IFO") == 0)
+    if (titleSet && up.size() == 12 && up.compare(0, 4, "VTS_") == 0 && std::isdigit(up[4]) &&
+        std::isdigit(up[5]) && up.compare(6, 6, "_0.IFO") == 0)
         return up.substr(0, 7) + "1.VOB";
     return "VTS_01_1.VOB";
 }

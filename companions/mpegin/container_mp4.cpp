@@ -12,8 +12,8 @@ namespace {
 
 constexpr uint32_t fourcc(const char (&s)[5])
 {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16)
-        | (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 
 // Box types: ISO/IEC 14496-12 4.2 (size 1 = 64-bit largesize, size 0 = to the end of the file),
@@ -54,11 +54,12 @@ constexpr size_t kFirstSampleWindow = 8 * 1024;
 // pre_defined, reserved and samplerate (14496-12 12.2.3).
 constexpr size_t kAudioSampleEntryFields = 28;
 
-struct Box {
+struct Box
+{
     uint32_t type = 0;
-    uint64_t start = 0;  // offset of the box header
-    uint64_t body = 0;   // offset of its contents
-    uint64_t end = 0;    // offset after the box
+    uint64_t start = 0; // offset of the box header
+    uint64_t body = 0;  // offset of its contents
+    uint64_t end = 0;   // offset after the box
 };
 
 bool readBoxHeader(FileSource& src, uint64_t off, uint64_t limit, Box& box)
@@ -90,7 +91,8 @@ bool readBoxHeader(FileSource& src, uint64_t off, uint64_t limit, Box& box)
     return true;
 }
 
-struct Mp4Walk {
+struct Mp4Walk
+{
     FileSource& src;
     Probe& probe;
     // The track in progress.
@@ -150,8 +152,8 @@ uint8_t esdsObjectType(ByteReader r)
     uint8_t tag = 0, flags = 0, oti = 0;
     uint32_t length = 0;
     uint16_t esId = 0;
-    if (!r.skip(4) || !r.u8(tag) || tag != kEsDescriptorTag || !descriptorLength(r, length)
-        || !r.be16(esId) || !r.u8(flags))
+    if (!r.skip(4) || !r.u8(tag) || tag != kEsDescriptorTag || !descriptorLength(r, length) ||
+        !r.be16(esId) || !r.u8(flags))
         return 0;
     if ((flags & 0x80) && !r.skip(2)) // streamDependenceFlag: dependsOn_ES_ID
         return 0;
@@ -175,8 +177,7 @@ bool onStsd(Mp4Walk& w, const Box& box)
     ByteReader r(b.data(), b.size());
     uint32_t count = 0, size = 0, format = 0;
     // Only the first sample entry counts: the first sample uses it.
-    if (!r.skip(4) || !r.be32(count) || count == 0 || !r.be32(size) || !r.be32(format)
-        || size < 8)
+    if (!r.skip(4) || !r.be32(count) || count == 0 || !r.be32(size) || !r.be32(format) || size < 8)
         return true;
     ByteReader entry;
     if (!r.sub(std::min<size_t>(size - 8, r.remaining()), entry))
@@ -256,8 +257,14 @@ bool onChunkOffsets(Mp4Walk& w, const Box& box, bool wide)
     return true;
 }
 
-bool onStco(Mp4Walk& w, const Box& box) { return onChunkOffsets(w, box, false); }
-bool onCo64(Mp4Walk& w, const Box& box) { return onChunkOffsets(w, box, true); }
+bool onStco(Mp4Walk& w, const Box& box)
+{
+    return onChunkOffsets(w, box, false);
+}
+bool onCo64(Mp4Walk& w, const Box& box)
+{
+    return onChunkOffsets(w, box, true);
+}
 
 // The first sample of the track: a frame header at the chunk offset whose length matches the
 // sample's size, or a frame lock there.
@@ -275,8 +282,8 @@ bool readFirstSample(Mp4Walk& w)
     bool ok = w.firstSampleSize != 0 && uint32_t(h.frameBytes) == w.firstSampleSize;
     if (!ok) {
         FrameLock lock;
-        ok = lockOnFrames(data.data(), got, w.src.isEnd(w.firstChunk + got), lock)
-            && lock.offset == 0;
+        ok = lockOnFrames(data.data(), got, w.src.isEnd(w.firstChunk + got), lock) &&
+             lock.offset == 0;
     }
     if (!ok)
         return false;
@@ -300,16 +307,18 @@ bool onTrak(Mp4Walk& w, const Box& box)
     return true;
 }
 
-struct BoxRule {
+struct BoxRule
+{
     uint32_t type;
     BoxFn fn;
 };
 
 // Boxes that lead to the first sample of an MPEG audio track; all others are seeked over.
 const BoxRule kBoxRules[] = {
-    {kBoxMoov, walkChildren}, {kBoxTrak, onTrak}, {kBoxTkhd, onTkhd}, {kBoxMdia, walkChildren},
-    {kBoxMinf, walkChildren}, {kBoxStbl, walkChildren}, {kBoxStsd, onStsd}, {kBoxStsz, onStsz},
-    {kBoxStco, onStco},       {kBoxCo64, onCo64},
+    {kBoxMoov, walkChildren}, {kBoxTrak, onTrak},       {kBoxTkhd, onTkhd},
+    {kBoxMdia, walkChildren}, {kBoxMinf, walkChildren}, {kBoxStbl, walkChildren},
+    {kBoxStsd, onStsd},       {kBoxStsz, onStsz},       {kBoxStco, onStco},
+    {kBoxCo64, onCo64},
 };
 
 BoxFn ruleFor(uint32_t type)
@@ -340,8 +349,8 @@ bool walkChildren(Mp4Walk& w, const Box& parent)
 
 bool isTopLevelType(uint32_t type)
 {
-    return type == kBoxFtyp || type == kBoxMoov || type == kBoxMdat || type == kBoxFree
-        || type == kBoxSkip || type == kBoxWide;
+    return type == kBoxFtyp || type == kBoxMoov || type == kBoxMdat || type == kBoxFree ||
+           type == kBoxSkip || type == kBoxWide;
 }
 
 } // namespace

@@ -30,8 +30,8 @@ size_t findPartitionKey(const std::vector<uint8_t>& d)
 {
     const size_t limit = std::min(d.size(), kRunInLimit + kKeyBytes);
     for (size_t i = 0; i + kKeyBytes <= limit; ++i)
-        if (std::memcmp(d.data() + i, kPartitionKeyPrefix, sizeof kPartitionKeyPrefix) == 0
-            && d[i + 13] >= 0x02 && d[i + 13] <= 0x04)
+        if (std::memcmp(d.data() + i, kPartitionKeyPrefix, sizeof kPartitionKeyPrefix) == 0 &&
+            d[i + 13] >= 0x02 && d[i + 13] <= 0x04)
             return i;
     return SIZE_MAX;
 }
@@ -81,9 +81,9 @@ bool parseMxf(ParseContext& ctx, Probe& probe)
         const size_t avail = d.size() - pos;
         const size_t take = length > avail ? avail : size_t(length);
         const uint8_t* k = d.data() + key;
-        if (track == nullptr
-            && std::memcmp(k, kEssenceElementPrefix, sizeof kEssenceElementPrefix) == 0
-            && (k[kItemTypeByte] == kItemCpSound || k[kItemTypeByte] == kItemGcSound))
+        if (track == nullptr &&
+            std::memcmp(k, kEssenceElementPrefix, sizeof kEssenceElementPrefix) == 0 &&
+            (k[kItemTypeByte] == kItemCpSound || k[kItemTypeByte] == kItemGcSound))
             track = k;
         if (track != nullptr && std::memcmp(k, track, kKeyBytes) == 0)
             payload.append(d.data() + pos, take, pos);

@@ -31,14 +31,16 @@ constexpr size_t kCrcBytes = 4;
 constexpr size_t kProbePackets = 48;
 constexpr size_t kMinSyncs = 3;
 
-struct Packet {
+struct Packet
+{
     uint16_t pid;
     bool unitStart;
     size_t payload;    // offset in the head
     size_t payloadLen; // bytes
 };
 
-struct Packetizing {
+struct Packetizing
+{
     size_t size = 0;
     size_t first = 0; // offset of the first sync byte
     size_t score = 0;
@@ -53,7 +55,8 @@ Packetizing detectPacketizing(const std::vector<uint8_t>& d)
             if (d[o] != kSyncByte)
                 continue;
             size_t probed = 0, hits = 0;
-            for (size_t k = 0; k < kProbePackets && o + k * size + kTsPacketBytes <= d.size(); ++k) {
+            for (size_t k = 0; k < kProbePackets && o + k * size + kTsPacketBytes <= d.size();
+                 ++k) {
                 ++probed;
                 if (d[o + k * size] == kSyncByte)
                     ++hits;
@@ -125,8 +128,8 @@ bool readSection(const std::vector<uint8_t>& d, const std::vector<Packet>& packe
         if (section.size() < 3)
             continue;
         const size_t length = (size_t(section[1] & 0x0F) << 8) | section[2];
-        if (section[0] != tableId || length > kMaxSectionLength
-            || length < kSectionHeaderBytes - 3 + kCrcBytes) {
+        if (section[0] != tableId || length > kMaxSectionLength ||
+            length < kSectionHeaderBytes - 3 + kCrcBytes) {
             started = false;
             section.clear();
             continue;
@@ -143,8 +146,8 @@ bool readSection(const std::vector<uint8_t>& d, const std::vector<Packet>& packe
 bool sectionBody(const std::vector<uint8_t>& section, ByteReader& body)
 {
     ByteReader r(section.data(), section.size());
-    return r.skip(kSectionHeaderBytes) && section.size() >= kSectionHeaderBytes + kCrcBytes
-        && r.sub(section.size() - kSectionHeaderBytes - kCrcBytes, body);
+    return r.skip(kSectionHeaderBytes) && section.size() >= kSectionHeaderBytes + kCrcBytes &&
+           r.sub(section.size() - kSectionHeaderBytes - kCrcBytes, body);
 }
 
 // PMT PIDs listed in the PAT (2.4.4.3, Table 2-30), program 0 (the network PID) left out.
@@ -162,7 +165,8 @@ std::vector<uint16_t> pmtPids(const std::vector<uint8_t>& d, const std::vector<P
     return out;
 }
 
-struct Candidate {
+struct Candidate
+{
     uint16_t pid;
     int streamType;
 };
@@ -180,10 +184,10 @@ void audioCandidates(const std::vector<uint8_t>& d, const std::vector<Packet>& p
         return;
     uint8_t type = 0;
     uint16_t pid = 0, esInfoLength = 0;
-    while (body.u8(type) && body.be16(pid) && body.be16(esInfoLength)
-           && body.skip(esInfoLength & 0x0FFF)) {
-        if (type == kStreamTypeMpeg1Audio || type == kStreamTypeMpeg2Audio
-            || type == kStreamTypePrivatePes)
+    while (body.u8(type) && body.be16(pid) && body.be16(esInfoLength) &&
+           body.skip(esInfoLength & 0x0FFF)) {
+        if (type == kStreamTypeMpeg1Audio || type == kStreamTypeMpeg2Audio ||
+            type == kStreamTypePrivatePes)
             out.push_back(Candidate{uint16_t(pid & 0x1FFF), type});
     }
 }
@@ -198,10 +202,11 @@ std::vector<Candidate> audioPesPids(const std::vector<uint8_t>& d,
         if (!pk.unitStart || pk.payloadLen < 4)
             continue;
         const uint8_t* p = d.data() + pk.payload;
-        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] < kAudioStreamFirst
-            || p[3] > kAudioStreamLast)
+        const uint32_t prefix = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        if (prefix != kPesStartCodePrefix || p[3] < kAudioStreamFirst || p[3] > kAudioStreamLast)
             continue;
-        if (std::none_of(out.begin(), out.end(), [&](const Candidate& c) { return c.pid == pk.pid; }))
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const Candidate& c) { return c.pid == pk.pid; }))
             out.push_back(Candidate{pk.pid, -1});
     }
     return out;
@@ -220,8 +225,8 @@ bool tryStream(const std::vector<uint8_t>& d, const std::vector<Packet>& packets
         if (pk.unitStart) {
             uint32_t prefix = 0;
             uint16_t length = 0;
-            if (!r.be32(prefix) || (prefix >> 8) != 0x000001 || !r.be16(length)
-                || !skipPesHeader(r)) {
+            if (!r.be32(prefix) || (prefix >> 8) != kPesStartCodePrefix || !r.be16(length) ||
+                !skipPesHeader(r)) {
                 streamId = -1;
                 continue;
             }

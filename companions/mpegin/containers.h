@@ -16,7 +16,8 @@
 namespace qb::mpegin {
 
 // What one parser found.
-struct Probe {
+struct Probe
+{
     bool recognised = false; // evidence of the container was found
     bool audio = false;      // and a frame lock in its first MPEG audio stream
     FrameHeader header;
@@ -30,7 +31,8 @@ struct Probe {
     bool dvdNavigation = false;
 };
 
-struct ParseContext {
+struct ParseContext
+{
     FileSource& source;
     const char* path;
     ReadBudget& budget;
@@ -49,6 +51,10 @@ bool parseMxf(ParseContext& ctx, Probe& probe);
 bool scanProgramStream(FileSource& source, int firstId, int lastId, Probe& probe);
 
 class ByteReader;
+
+// packet_start_code_prefix of a PES packet (ISO/IEC 13818-1 2.4.3.7), the first three bytes.
+constexpr uint32_t kPesStartCodePrefix = 0x000001;
+
 // Moves r, standing after PES_packet_length, to the start of the PES payload: ISO/IEC 13818-1
 // Table 2-21 (PES_header_data_length after the '10' marker) or ISO/IEC 11172-1 2.4.3.3 (stuffing,
 // STD_buffer and PTS/DTS fields).
@@ -56,7 +62,8 @@ bool skipPesHeader(ByteReader& r);
 
 // Payload bytes of one elementary stream gathered from packets, with the file offset of each
 // piece, so that a frame found in the payload can be placed in the file.
-class Payload {
+class Payload
+{
 public:
     void append(const uint8_t* p, size_t n, uint64_t fileOffset);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }

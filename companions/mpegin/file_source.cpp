@@ -25,7 +25,9 @@ bool FileSource::open(const char* path)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         ::close(fd);
         return false;
@@ -105,7 +107,8 @@ size_t FileSource::readSome(uint64_t off, size_t n, std::vector<uint8_t>& out)
     if (off < kHeadMax) {
         const size_t inHead = size_t(std::min<uint64_t>(n, kHeadMax - off));
         growHead(size_t(off) + inHead);
-        const size_t avail = m_head.size() > off ? std::min(inHead, m_head.size() - size_t(off)) : 0;
+        const size_t avail =
+            m_head.size() > off ? std::min(inHead, m_head.size() - size_t(off)) : 0;
         std::memcpy(out.data(), m_head.data() + off, avail);
         done = avail;
         if (avail < inHead) {

@@ -15,12 +15,14 @@ constexpr uint64_t kReadCap = 256 * 1024;
 constexpr size_t kHeadMax = 160 * 1024;
 constexpr size_t kHeadStep = 16 * 1024;
 
-struct ReadBudget {
+struct ReadBudget
+{
     uint64_t used = 0;
     uint64_t left() const { return used >= kReadCap ? 0 : kReadCap - used; }
 };
 
-class FileSource {
+class FileSource
+{
 public:
     explicit FileSource(ReadBudget& budget) : m_budget(budget) {}
     ~FileSource();

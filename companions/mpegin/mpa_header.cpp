@@ -12,8 +12,8 @@ bool decodeHeader(uint32_t raw, FrameHeader& out)
     const int layer = layerFromCode(hdrLayerCode(raw));
     const int bitrateIndex = hdrBitrateIndex(raw);
     const int sf = hdrSamplingFrequency(raw);
-    if (layer == 0 || bitrateIndex == kBitrateIndexFree || bitrateIndex == kBitrateIndexForbidden
-        || sf == kSamplingFrequencyReserved || hdrEmphasis(raw) == kEmphasisReserved)
+    if (layer == 0 || bitrateIndex == kBitrateIndexFree || bitrateIndex == kBitrateIndexForbidden ||
+        sf == kSamplingFrequencyReserved || hdrEmphasis(raw) == kEmphasisReserved)
         return false;
     const int id = hdrId(raw);
     const int kbps = kBitrateKbps[id][layer - 1][bitrateIndex];
@@ -56,8 +56,8 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
             break;
         const uint32_t raw = loadBe32(data + pos);
         FrameHeader next;
-        if ((raw & kConstantFieldsMask) != (first.raw & kConstantFieldsMask)
-            || !decodeHeader(raw, next))
+        if ((raw & kConstantFieldsMask) != (first.raw & kConstantFieldsMask) ||
+            !decodeHeader(raw, next))
             break;
         ++count;
         pos += size_t(next.frameBytes);

@@ -30,22 +30,64 @@ namespace qb::mpegin {
 
 constexpr uint32_t kSyncword = 0xFFF;
 
-inline uint32_t hdrSyncword(uint32_t h) { return h >> 20; }
-inline int hdrId(uint32_t h) { return int((h >> 19) & 0x1); }
-inline int hdrLayerCode(uint32_t h) { return int((h >> 17) & 0x3); }
-inline int hdrProtectionBit(uint32_t h) { return int((h >> 16) & 0x1); }
-inline int hdrBitrateIndex(uint32_t h) { return int((h >> 12) & 0xF); }
-inline int hdrSamplingFrequency(uint32_t h) { return int((h >> 10) & 0x3); }
-inline int hdrPaddingBit(uint32_t h) { return int((h >> 9) & 0x1); }
-inline int hdrPrivateBit(uint32_t h) { return int((h >> 8) & 0x1); }
-inline int hdrMode(uint32_t h) { return int((h >> 6) & 0x3); }
-inline int hdrModeExtension(uint32_t h) { return int((h >> 4) & 0x3); }
-inline int hdrCopyright(uint32_t h) { return int((h >> 3) & 0x1); }
-inline int hdrOriginal(uint32_t h) { return int((h >> 2) & 0x1); }
-inline int hdrEmphasis(uint32_t h) { return int(h & 0x3); }
+inline uint32_t hdrSyncword(uint32_t h)
+{
+    return h >> 20;
+}
+inline int hdrId(uint32_t h)
+{
+    return int((h >> 19) & 0x1);
+}
+inline int hdrLayerCode(uint32_t h)
+{
+    return int((h >> 17) & 0x3);
+}
+inline int hdrProtectionBit(uint32_t h)
+{
+    return int((h >> 16) & 0x1);
+}
+inline int hdrBitrateIndex(uint32_t h)
+{
+    return int((h >> 12) & 0xF);
+}
+inline int hdrSamplingFrequency(uint32_t h)
+{
+    return int((h >> 10) & 0x3);
+}
+inline int hdrPaddingBit(uint32_t h)
+{
+    return int((h >> 9) & 0x1);
+}
+inline int hdrPrivateBit(uint32_t h)
+{
+    return int((h >> 8) & 0x1);
+}
+inline int hdrMode(uint32_t h)
+{
+    return int((h >> 6) & 0x3);
+}
+inline int hdrModeExtension(uint32_t h)
+{
+    return int((h >> 4) & 0x3);
+}
+inline int hdrCopyright(uint32_t h)
+{
+    return int((h >> 3) & 0x1);
+}
+inline int hdrOriginal(uint32_t h)
+{
+    return int((h >> 2) & 0x1);
+}
+inline int hdrEmphasis(uint32_t h)
+{
+    return int(h & 0x3);
+}
 
 // Layer number 1..3 from the layer code; 0 for the reserved code.
-inline int layerFromCode(int code) { return code == 0 ? 0 : 4 - code; }
+inline int layerFromCode(int code)
+{
+    return code == 0 ? 0 : 4 - code;
+}
 
 // Fields that stay the same from one frame of a stream to the next: syncword, ID, layer and
 // sampling_frequency. Mode, bit rate, padding and the flag bits may change.
@@ -62,12 +104,16 @@ inline uint32_t loadBe32(const uint8_t* p)
 }
 
 // The cheap test: twelve ones at p (p must have two readable bytes).
-inline bool looksLikeSync(const uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xF0) == 0xF0; }
+inline bool looksLikeSync(const uint8_t* p)
+{
+    return p[0] == 0xFF && (p[1] & 0xF0) == 0xF0;
+}
 
-struct FrameHeader {
+struct FrameHeader
+{
     uint32_t raw = 0;
-    int id = 0;         // 1 MPEG-1 rates, 0 lower sampling frequencies
-    int layer = 0;      // 1..3
+    int id = 0;    // 1 MPEG-1 rates, 0 lower sampling frequencies
+    int layer = 0; // 1..3
     int bitrateKbps = 0;
     int sampleRate = 0; // Hz
     int frameBytes = 0; // length of the frame including the header and padding
@@ -81,7 +127,8 @@ bool decodeHeader(uint32_t raw, FrameHeader& out);
 // parser locks on. A stray syncword in other data rarely starts such a chain.
 constexpr int kLockFrames = 3;
 
-struct FrameLock {
+struct FrameLock
+{
     size_t offset = 0; // of the first frame in the scanned data
     FrameHeader header;
 };

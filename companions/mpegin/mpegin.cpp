@@ -14,7 +14,8 @@ using namespace qb::mpegin;
 
 namespace {
 
-struct ParserEntry {
+struct ParserEntry
+{
     int32_t container;
     ParserFn fn;
 };
@@ -29,29 +30,39 @@ const ParserEntry kEvidenceOrder[] = {
     {kContainerElementary, parseElementary},
 };
 
-struct ExtensionEntry {
+struct ExtensionEntry
+{
     const char* extension;
     int32_t container;
 };
 
 const ExtensionEntry kExtensions[] = {
-    {"mp2", kContainerElementary},       {"mpa", kContainerElementary},
-    {"mp1", kContainerElementary},       {"mp3", kContainerElementary},
-    {"mpg", kContainerProgramStream},    {"mpeg", kContainerProgramStream},
-    {"m2p", kContainerProgramStream},    {"vob", kContainerProgramStream},
-    {"ts", kContainerTransportStream},   {"m2t", kContainerTransportStream},
-    {"trp", kContainerTransportStream},  {"m2ts", kContainerTransportStream},
-    {"mts", kContainerTransportStream},  {"mp4", kContainerMp4},
-    {"m4p", kContainerMp4},              {"m4a", kContainerMp4},
-    {"mov", kContainerMp4},              {"ifo", kContainerDvdIfo},
+    {"mp2", kContainerElementary},
+    {"mpa", kContainerElementary},
+    {"mp1", kContainerElementary},
+    {"mp3", kContainerElementary},
+    {"mpg", kContainerProgramStream},
+    {"mpeg", kContainerProgramStream},
+    {"m2p", kContainerProgramStream},
+    {"vob", kContainerProgramStream},
+    {"ts", kContainerTransportStream},
+    {"m2t", kContainerTransportStream},
+    {"trp", kContainerTransportStream},
+    {"m2ts", kContainerTransportStream},
+    {"mts", kContainerTransportStream},
+    {"mp4", kContainerMp4},
+    {"m4p", kContainerMp4},
+    {"m4a", kContainerMp4},
+    {"mov", kContainerMp4},
+    {"ifo", kContainerDvdIfo},
     {"mxf", kContainerMxf},
 };
 
 bool equalsNoCase(const char* a, const char* b)
 {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a))
-            != std::tolower(static_cast<unsigned char>(*b)))
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b)))
             return false;
     return *a == *b;
 }
@@ -68,7 +79,10 @@ int32_t containerForName(const char* path)
     return kContainerNone;
 }
 
-bool isDvdAudio(const FrameHeader& h) { return h.layer == 2 && h.sampleRate == 48000; }
+bool isDvdAudio(const FrameHeader& h)
+{
+    return h.layer == 2 && h.sampleRate == 48000;
+}
 
 int32_t presetFor(const Probe& p)
 {

@@ -77,7 +77,8 @@ enum Container : int32_t {
 
 constexpr uint32_t kPrivateMagic = 0x514D4931u; // "QMI1"
 
-struct MpegInPrivate {
+struct MpegInPrivate
+{
     uint32_t magic;         // kPrivateMagic once mpegInInfoInit has run
     int32_t container;      // Container of the last examination
     uint32_t raw_header;    // the locked frame header, bits as in mpa_header.h

@@ -68,7 +68,8 @@ inline qint64 processReadChars()
     return p ? std::atoll(p + 6) : -1;
 }
 
-struct Examination {
+struct Examination
+{
     int32_t result = -1;
     std::unique_ptr<MPAStreamInfo> info = std::make_unique<MPAStreamInfo>();
     qb::mpegin::MpegInPrivate priv{};
@@ -94,7 +95,8 @@ inline Examination examine(const MpegInLibrary& lib, const QString& path)
 
 // The header fields as the record reports them, decoded here on their own from the four bytes
 // (ISO/IEC 11172-3 2.4.1.3).
-struct HeaderFields {
+struct HeaderFields
+{
     int sampleRate = 0;
     int mode = -1;
     int layer = 0;
@@ -139,18 +141,18 @@ inline HeaderFields reported(const MPAStreamInfo& i)
     return f;
 }
 
-#define COMPARE_FIELDS(actual, expected)                                                          \
-    do {                                                                                          \
-        const HeaderFields a_ = (actual), e_ = (expected);                                        \
-        QCOMPARE(a_.sampleRate, e_.sampleRate);                                                   \
-        QCOMPARE(a_.layer, e_.layer);                                                             \
-        QCOMPARE(a_.mode, e_.mode);                                                               \
-        QCOMPARE(a_.bitrateIndex, e_.bitrateIndex);                                               \
-        QCOMPARE(a_.protection, e_.protection);                                                   \
-        QCOMPARE(a_.privateBit, e_.privateBit);                                                   \
-        QCOMPARE(a_.copyright, e_.copyright);                                                     \
-        QCOMPARE(a_.original, e_.original);                                                       \
-        QCOMPARE(a_.emphasis, e_.emphasis);                                                       \
+#define COMPARE_FIELDS(actual, expected)                                                           \
+    do {                                                                                           \
+        const HeaderFields a_ = (actual), e_ = (expected);                                         \
+        QCOMPARE(a_.sampleRate, e_.sampleRate);                                                    \
+        QCOMPARE(a_.layer, e_.layer);                                                              \
+        QCOMPARE(a_.mode, e_.mode);                                                                \
+        QCOMPARE(a_.bitrateIndex, e_.bitrateIndex);                                                \
+        QCOMPARE(a_.protection, e_.protection);                                                    \
+        QCOMPARE(a_.privateBit, e_.privateBit);                                                    \
+        QCOMPARE(a_.copyright, e_.copyright);                                                      \
+        QCOMPARE(a_.original, e_.original);                                                        \
+        QCOMPARE(a_.emphasis, e_.emphasis);                                                        \
     } while (0)
 
 // Layer I/II bit rates in kbit/s by [ID][layer - 1][index], for building frames.
@@ -165,11 +167,12 @@ inline int bitrateKbps(int id, int layer, int index)
     return t[id][layer - 1][index];
 }
 
-struct FrameSpec {
-    int id = 1;       // 1 MPEG-1 rates, 0 lower sampling frequencies
-    int layer = 1;    // 1, 2 or 3
-    int sf = 1;       // sampling_frequency code
-    int index = 12;   // bitrate_index
+struct FrameSpec
+{
+    int id = 1;     // 1 MPEG-1 rates, 0 lower sampling frequencies
+    int layer = 1;  // 1, 2 or 3
+    int sf = 1;     // sampling_frequency code
+    int index = 12; // bitrate_index
     int mode = 0;
     int protection = 1;
     int privateBit = 0;
@@ -188,8 +191,9 @@ inline int sampleRateOf(const FrameSpec& s)
 // II), no padding.
 inline QByteArray silentFrame(const FrameSpec& s)
 {
-    static const int layer3[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-                                      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static const int layer3[2][15] = {
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
     const int fs = sampleRateOf(s);
     const int kbps = s.layer == 3 ? layer3[s.id][s.index] : bitrateKbps(s.id, s.layer, s.index);
     int bytes = 0;
@@ -237,7 +241,10 @@ inline QByteArray be16(quint16 v)
     return b;
 }
 
-inline QByteArray be64(quint64 v) { return be32(quint32(v >> 32)) + be32(quint32(v)); }
+inline QByteArray be64(quint64 v)
+{
+    return be32(quint32(v >> 32)) + be32(quint32(v));
+}
 
 // An ISO base media box.
 inline QByteArray box(const char* type, const QByteArray& body)
@@ -262,7 +269,10 @@ inline QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline bool haveTool(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+inline bool haveTool(const QString& name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
 
 // Runs a tool; the standard input comes from inputFile when given.
 inline bool runTool(const QString& program, const QStringList& args, const QString& inputFile = {},
@@ -331,16 +341,16 @@ inline bool ffmpeg(const QStringList& args)
 inline QByteArray mp4AudioMoov(quint64 chunkOffset, quint32 firstSampleSize, quint32 sampleCount,
                                bool wide, int objectType = 0x6B, int sampleRate = 48000)
 {
-    QByteArray decoderConfig = QByteArray(1, char(objectType)) + QByteArray(1, char(0x15))
-        + QByteArray(3, '\0') + be32(384000) + be32(384000);
-    QByteArray esDescriptor = be16(1) + QByteArray(1, '\0') + QByteArray(1, char(0x04))
-        + QByteArray(1, char(decoderConfig.size())) + decoderConfig
-        + QByteArray::fromHex("060102");
-    const QByteArray esds = fullBox("esds", QByteArray(1, char(0x03))
-                                                + QByteArray(1, char(esDescriptor.size()))
-                                                + esDescriptor);
-    const QByteArray entry = QByteArray(6, '\0') + be16(1) + QByteArray(8, '\0') + be16(2)
-        + be16(16) + be16(0) + be16(0) + be32(quint32(sampleRate) << 16) + esds;
+    QByteArray decoderConfig = QByteArray(1, char(objectType)) + QByteArray(1, char(0x15)) +
+                               QByteArray(3, '\0') + be32(384000) + be32(384000);
+    QByteArray esDescriptor = be16(1) + QByteArray(1, '\0') + QByteArray(1, char(0x04)) +
+                              QByteArray(1, char(decoderConfig.size())) + decoderConfig +
+                              QByteArray::fromHex("060102");
+    const QByteArray esds =
+        fullBox("esds", QByteArray(1, char(0x03)) + QByteArray(1, char(esDescriptor.size())) +
+                            esDescriptor);
+    const QByteArray entry = QByteArray(6, '\0') + be16(1) + QByteArray(8, '\0') + be16(2) +
+                             be16(16) + be16(0) + be16(0) + be32(quint32(sampleRate) << 16) + esds;
     const QByteArray stsd = fullBox("stsd", be32(1) + box("mp4a", entry));
     QByteArray sizes = be32(firstSampleSize);
     sizes.append(QByteArray(qsizetype(sampleCount - 1) * 4, '\0'));
@@ -358,4 +368,7 @@ inline QByteArray mp4AudioMoov(quint64 chunkOffset, quint32 firstSampleSize, qui
     return box("moov", fullBox("mvhd", QByteArray(96, '\0')) + trak);
 }
 
-inline QByteArray mp4Ftyp() { return box("ftyp", QByteArray("isom") + be32(0x200) + "isommp41"); }
+inline QByteArray mp4Ftyp()
+{
+    return box("ftyp", QByteArray("isom") + be32(0x200) + "isommp41");
+}

@@ -100,13 +100,13 @@ private slots:
         QTest::addColumn<bool>("recognised");
 
         for (const char* ext : {"mp2", "mpg", "ts", "mp4", "mxf", "ifo", "xyz"}) {
-            QTest::addRow("empty .%s", ext) << QStringLiteral("empty.%1").arg(ext) << QByteArray()
-                                           << false;
+            QTest::addRow("empty .%s", ext)
+                << QStringLiteral("empty.%1").arg(ext) << QByteArray() << false;
             QTest::addRow("random bytes .%s", ext)
                 << QStringLiteral("random.%1").arg(ext) << randomBytes(96 * 1024, 7) << false;
         }
-        QTest::newRow("three bytes of a header") << "short.mp2" << QByteArray::fromHex("fffd84")
-                                                 << false;
+        QTest::newRow("three bytes of a header")
+            << "short.mp2" << QByteArray::fromHex("fffd84") << false;
         QTest::newRow("one frame cut short")
             << "cut.mp2" << silentFrame(FrameSpec{}).left(200) << false;
         QTest::newRow("zeros") << "zeros.mpg" << QByteArray(300 * 1024, '\0') << false;
@@ -118,7 +118,8 @@ private slots:
             << false;
         QTest::newRow("ID3 tag reaching exactly to the end")
             << "tagonly.mp2"
-            << (QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(frames.size()) + frames.left(127))
+            << (QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(frames.size()) +
+                frames.left(127))
             << false;
 
         // MP4
@@ -127,8 +128,8 @@ private slots:
             << "big.mp4" << (ftyp + be32(0xFFFFFFF0u) + "moov" + box("trak", QByteArray(64, 'x')))
             << true;
         QTest::newRow("MP4 box with a 2^63 largesize")
-            << "large.mp4" << (ftyp + be32(1) + "moov" + be64(quint64(1) << 63) + QByteArray(64, '\0'))
-            << true;
+            << "large.mp4"
+            << (ftyp + be32(1) + "moov" + be64(quint64(1) << 63) + QByteArray(64, '\0')) << true;
         QTest::newRow("MP4 box smaller than its header")
             << "tiny.mp4" << (ftyp + be32(4) + "moov" + QByteArray(64, '\0')) << true;
         QTest::newRow("MP4 chunk offset past the end")
@@ -157,16 +158,16 @@ private slots:
         // so only a parser that used the broken packet would find audio.
         const QByteArray l2frames = silentStream(l2, 2) + QByteArray(10, '\x11');
         QTest::newRow("PES length past the end of the file")
-            << "pes.mpg"
-            << (mpeg1Pack() + QByteArray::fromHex("000001c0ffff0f") + l2frames) << true;
+            << "pes.mpg" << (mpeg1Pack() + QByteArray::fromHex("000001c0ffff0f") + l2frames)
+            << true;
         QByteArray packs;
         for (int i = 0; i < 5000; ++i)
             packs += mpeg1Pack();
         QTest::newRow("pack headers only") << "packs.mpg" << packs << true;
         QTest::newRow("PES header data length past the packet")
             << "pesheader.mpg"
-            << (mpeg1Pack() + QByteArray::fromHex("000001c0000a80c0ff") + QByteArray(7, '\0')
-                + mpeg1Pack())
+            << (mpeg1Pack() + QByteArray::fromHex("000001c0000a80c0ff") + QByteArray(7, '\0') +
+                mpeg1Pack())
             << true;
 
         // Transport streams
@@ -185,22 +186,25 @@ private slots:
         QTest::newRow("adaptation field longer than the packet") << "adapt.ts" << ts2 << true;
         QByteArray ts3;
         // PAT naming PMT 0x20, a PMT naming an audio PID whose PES length points past the end.
-        const QByteArray patOk = QByteArray::fromHex("0000b00d0001c100000001e020") + QByteArray(4, '\0');
-        const QByteArray pmt = QByteArray::fromHex("0002b0120001c10000e100f00003e100f000")
-            + QByteArray(4, '\0');
+        const QByteArray patOk =
+            QByteArray::fromHex("0000b00d0001c100000001e020") + QByteArray(4, '\0');
+        const QByteArray pmt =
+            QByteArray::fromHex("0002b0120001c10000e100f00003e100f000") + QByteArray(4, '\0');
         ts3 += tsPacket(0, true, patOk) + tsPacket(0x20, true, pmt);
         for (int i = 0; i < 4; ++i)
-            ts3 += tsPacket(0x100, i == 0,
-                            (i == 0 ? QByteArray::fromHex("000001c0ffff8080052100010001") : QByteArray())
-                                + randomBytes(170, 30 + i),
-                            quint8(i));
+            ts3 += tsPacket(
+                0x100, i == 0,
+                (i == 0 ? QByteArray::fromHex("000001c0ffff8080052100010001") : QByteArray()) +
+                    randomBytes(170, 30 + i),
+                quint8(i));
         QTest::newRow("PMT stream of noise") << "noise.ts" << ts3 << true;
         QTest::newRow("sync bytes only") << "sync.ts" << QByteArray(64 * 1024, 0x47) << true;
 
         // MXF
         const QByteArray partitionKey = QByteArray::fromHex("060e2b34020501010d01020101020400");
         QTest::newRow("MXF BER length of eight 0xFF bytes")
-            << "ber.mxf" << (partitionKey + QByteArray::fromHex("88ffffffffffffffff") + frames.left(300))
+            << "ber.mxf"
+            << (partitionKey + QByteArray::fromHex("88ffffffffffffffff") + frames.left(300))
             << true;
         QTest::newRow("MXF partition key only") << "key.mxf" << partitionKey << true;
 
@@ -261,14 +265,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("found");
-        QTest::newRow("transport stream head before a 1 GiB hole") << "huge.ts" << "ts" << true;
-        QTest::newRow("program stream head before a 1 GiB hole") << "huge.mpg" << "mpeg" << true;
+        QTest::newRow("transport stream head before a 1 GiB hole") << "huge.ts"
+                                                                   << "ts" << true;
+        QTest::newRow("program stream head before a 1 GiB hole") << "huge.mpg"
+                                                                 << "mpeg" << true;
         QTest::newRow("MP4 with a 1 GiB mdat, moov and a large sample table at the end")
-            << "huge.mp4" << "mp4" << true;
-        QTest::newRow("the same MP4 named .ts, every parser tried") << "huge_mp4.ts" << "mp4"
-                                                                    << true;
-        QTest::newRow("elementary stream after a 200 MiB tag") << "huge.mp2" << "id3" << true;
-        QTest::newRow("1 GiB of zeros") << "zeros.mpg" << "zeros" << false;
+            << "huge.mp4"
+            << "mp4" << true;
+        QTest::newRow("the same MP4 named .ts, every parser tried") << "huge_mp4.ts"
+                                                                    << "mp4" << true;
+        QTest::newRow("elementary stream after a 200 MiB tag") << "huge.mp2"
+                                                               << "id3" << true;
+        QTest::newRow("1 GiB of zeros") << "zeros.mpg"
+                                        << "zeros" << false;
     }
 
     void readsAtMostTheCap()
@@ -302,7 +311,8 @@ private slots:
             QVERIFY(f.write(frames) > 0);
             QVERIFY(f.seek(qint64(ftyp.size()) + mdatSize));
             // Four million sample sizes: 16 MB of table that must be seeked over, not read.
-            QVERIFY(f.write(mp4AudioMoov(chunk, quint32(silentFrame(s).size()), 4000000, true)) > 0);
+            QVERIFY(f.write(mp4AudioMoov(chunk, quint32(silentFrame(s).size()), 4000000, true)) >
+                    0);
         } else if (kind == "id3") {
             const int tagBody = 200 << 20;
             QByteArray h("ID3\x04\x00\x00", 6);

@@ -134,9 +134,9 @@ private:
             return made[key];
         const QString in = wav(rate);
         const QString out = path(QStringLiteral("es_%1.mp2").arg(made.size()));
-        if (in.isEmpty()
-            || !runTool("twolame", QStringList{"--quiet", "-m", mode, "-b", QString::number(kbps)}
-                                       + options + QStringList{in, out}))
+        if (in.isEmpty() ||
+            !runTool("twolame", QStringList{"--quiet", "-m", mode, "-b", QString::number(kbps)} +
+                                    options + QStringList{in, out}))
             return {};
         return made[key] = out;
     }
@@ -144,17 +144,17 @@ private:
     // A Layer I elementary stream by mp2enc.
     QString mp2enc(int rate, int kbps, const QStringList& options)
     {
-        const QString key = QStringLiteral("mp2enc:%1:%2:%3").arg(rate).arg(kbps).arg(options.join(','));
+        const QString key =
+            QStringLiteral("mp2enc:%1:%2:%3").arg(rate).arg(kbps).arg(options.join(','));
         if (made.contains(key))
             return made[key];
         const QString in = wav(rate);
         const QString out = path(QStringLiteral("es_%1.mp1").arg(made.size()));
-        if (in.isEmpty()
-            || !runTool("mp2enc",
-                        QStringList{"-v", "0", "-l", "1", "-b", QString::number(kbps), "-r",
-                                    QString::number(rate)}
-                            + options + QStringList{"-o", out},
-                        in))
+        if (in.isEmpty() || !runTool("mp2enc",
+                                     QStringList{"-v", "0", "-l", "1", "-b", QString::number(kbps),
+                                                 "-r", QString::number(rate)} +
+                                         options + QStringList{"-o", out},
+                                     in))
             return {};
         return made[key] = out;
     }
@@ -192,19 +192,19 @@ private:
         else if (wrapper == "vob")
             ok = ffmpeg(in + copy + QStringList{"-f", "vob", out});
         else if (wrapper == "dvd")
-            ok = ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=1"} + in
-                        + QStringList{"-map", "0:v", "-map", "1:a", "-target", "pal-dvd", "-c:a",
-                                      "copy", out});
+            ok = ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=1"} + in +
+                        QStringList{"-map", "0:v", "-map", "1:a", "-target", "pal-dvd", "-c:a",
+                                    "copy", out});
         else if (wrapper == "mpeg+video")
-            ok = ffmpeg(video + in
-                        + QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg1video", "-c:a",
-                                      "copy", "-f", "mpeg", out});
+            ok = ffmpeg(video + in +
+                        QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg1video", "-c:a",
+                                    "copy", "-f", "mpeg", out});
         else if (wrapper == "ts")
             ok = ffmpeg(in + copy + QStringList{"-f", "mpegts", out});
         else if (wrapper == "ts+video")
-            ok = ffmpeg(video + in
-                        + QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a",
-                                      "copy", "-f", "mpegts", out});
+            ok = ffmpeg(video + in +
+                        QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a",
+                                    "copy", "-f", "mpegts", out});
         else if (wrapper == "m2ts")
             ok = ffmpeg(in + copy + QStringList{"-f", "mpegts", "-mpegts_m2ts_mode", "1", out});
         else if (wrapper == "ts204") {
@@ -282,9 +282,8 @@ private slots:
         QTest::newRow("16 kHz joint stereo 64, copyright")
             << 16000 << "j" << 64 << QStringList{"-c"} << -1 << 8 << 1 << 0 << 1 << 1 << 0
             << MPA_PRESET_MPEG2;
-        QTest::newRow("16 kHz dual channel 8")
-            << 16000 << "d" << 8 << QStringList{} << 2 << 1 << 1 << 0 << 0 << 1 << 0
-            << MPA_PRESET_MPEG2;
+        QTest::newRow("16 kHz dual channel 8") << 16000 << "d" << 8 << QStringList{} << 2 << 1 << 1
+                                               << 0 << 0 << 1 << 0 << MPA_PRESET_MPEG2;
     }
 
     void elementaryFromTwolame()
@@ -312,8 +311,7 @@ private slots:
         if (expectedMode < 0)
             QVERIFY(file.mode == 0 || file.mode == 1);
         const HeaderFields want = resolve(expectedFields(rate, 2, expectedMode, index, protection,
-                                                         privateBit, copyright, original,
-                                                         emphasis),
+                                                         privateBit, copyright, original, emphasis),
                                           file);
         COMPARE_FIELDS(file, want);
 
@@ -390,7 +388,8 @@ private slots:
         QTest::newRow("Layer I 16 kHz stereo 256") << s << "l1_16.mp2" << MPA_PRESET_MPEG2;
         s = spec(0, 1, 0, 8, 1);
         s.protection = 0;
-        QTest::newRow("Layer I 22.05 kHz joint 128 with CRC") << s << "l1_22.mpa" << MPA_PRESET_MPEG2;
+        QTest::newRow("Layer I 22.05 kHz joint 128 with CRC")
+            << s << "l1_22.mpa" << MPA_PRESET_MPEG2;
         s = spec(0, 1, 1, 3, 2);
         s.privateBit = 1;
         s.copyright = 1;
@@ -400,16 +399,19 @@ private slots:
             << s << "l1_24.MP2" << MPA_PRESET_MPEG2;
         s = spec(1, 1, 2, 1, 3);
         s.emphasis = 1;
-        QTest::newRow("Layer I 32 kHz mono 32, emphasis 50/15") << s << "l1_32.mpa" << MPA_PRESET_MPEG1;
+        QTest::newRow("Layer I 32 kHz mono 32, emphasis 50/15")
+            << s << "l1_32.mpa" << MPA_PRESET_MPEG1;
         s = spec(1, 1, 0, 14, 0);
         s.original = 1;
-        QTest::newRow("Layer I 44.1 kHz stereo 448, original") << s << "l1_44.mp2" << MPA_PRESET_MPEG1;
+        QTest::newRow("Layer I 44.1 kHz stereo 448, original")
+            << s << "l1_44.mp2" << MPA_PRESET_MPEG1;
         s = spec(1, 2, 1, 10, 3);
         s.protection = 0;
         s.privateBit = 1;
         s.copyright = 1;
         s.emphasis = 1;
-        QTest::newRow("Layer II 48 kHz mono 192, every flag") << s << "l2_48.MPA" << MPA_PRESET_MPEG1;
+        QTest::newRow("Layer II 48 kHz mono 192, every flag")
+            << s << "l2_48.MPA" << MPA_PRESET_MPEG1;
     }
 
     void writtenFrames()
@@ -545,38 +547,49 @@ private slots:
         const QString dual = "twolame:32000:d:384:-e,5";
         const QString lsf = "twolame:24000:m:64:-p";
         const QString l1 = "mp2enc:48000:384:";
-        const int ps = kContainerProgramStream, ts = kContainerTransportStream,
-                  mp4 = kContainerMp4;
+        const int ps = kContainerProgramStream, ts = kContainerTransportStream, mp4 = kContainerMp4;
 
-        QTest::newRow("program stream, MPEG-1 pack")
-            << l2 << "mpeg" << "a.mpg" << ps << MPA_PRESET_MPEG1 << 0;
+        QTest::newRow("program stream, MPEG-1 pack") << l2 << "mpeg"
+                                                     << "a.mpg" << ps << MPA_PRESET_MPEG1 << 0;
         QTest::newRow("program stream, MPEG-1 pack with video, 44.1 kHz joint")
-            << joint << "mpeg+video" << "b.mpeg" << ps << MPA_PRESET_MPEG1 << 0;
+            << joint << "mpeg+video"
+            << "b.mpeg" << ps << MPA_PRESET_MPEG1 << 0;
         QTest::newRow("program stream, MPEG-1 pack, lower sampling frequency")
-            << lsf << "mpeg" << "c.m2p" << ps << MPA_PRESET_MPEG2 << 0;
+            << lsf << "mpeg"
+            << "c.m2p" << ps << MPA_PRESET_MPEG2 << 0;
         QTest::newRow("program stream, MPEG-2 pack (vob muxer)")
-            << dual << "vob" << "d.vob" << ps << MPA_PRESET_MPEG2 << 0;
+            << dual << "vob"
+            << "d.vob" << ps << MPA_PRESET_MPEG2 << 0;
         QTest::newRow("program stream, DVD with navigation packs")
-            << l2 << "dvd" << "e.mpg" << ps << MPA_PRESET_MPEG2_DVD << 0;
-        QTest::newRow("program stream, Layer I") << l1 << "mpeg" << "f.mpg" << ps
-                                                 << MPA_PRESET_MPEG1 << 0;
+            << l2 << "dvd"
+            << "e.mpg" << ps << MPA_PRESET_MPEG2_DVD << 0;
+        QTest::newRow("program stream, Layer I") << l1 << "mpeg"
+                                                 << "f.mpg" << ps << MPA_PRESET_MPEG1 << 0;
         QTest::newRow("transport stream, 188-byte packets")
-            << l2 << "ts" << "g.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
+            << l2 << "ts"
+            << "g.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
         QTest::newRow("transport stream with video, 32 kHz dual")
-            << dual << "ts+video" << "h.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
+            << dual << "ts+video"
+            << "h.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
         QTest::newRow("transport stream, 192-byte packets")
-            << joint << "m2ts" << "i.m2t" << ts << MPA_PRESET_MPEG2_DVB << 192;
+            << joint << "m2ts"
+            << "i.m2t" << ts << MPA_PRESET_MPEG2_DVB << 192;
         QTest::newRow("transport stream, 204-byte packets")
-            << l2 << "ts204" << "j.trp" << ts << MPA_PRESET_MPEG2_DVB << 204;
+            << l2 << "ts204"
+            << "j.trp" << ts << MPA_PRESET_MPEG2_DVB << 204;
         QTest::newRow("transport stream, lower sampling frequency")
-            << lsf << "ts" << "k.TS" << ts << MPA_PRESET_MPEG2 << 188;
+            << lsf << "ts"
+            << "k.TS" << ts << MPA_PRESET_MPEG2 << 188;
         QTest::newRow("transport stream, Layer I as private data (type 0x06)")
-            << l1 << "ts" << "l.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
-        QTest::newRow("MP4, moov after mdat") << l2 << "mp4" << "m.mp4" << mp4 << MPA_PRESET_MPEG2 << 0;
-        QTest::newRow("MP4, moov first, 32 kHz dual")
-            << dual << "mp4-faststart" << "n.m4p" << mp4 << MPA_PRESET_MPEG2 << 0;
+            << l1 << "ts"
+            << "l.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
+        QTest::newRow("MP4, moov after mdat") << l2 << "mp4"
+                                              << "m.mp4" << mp4 << MPA_PRESET_MPEG2 << 0;
+        QTest::newRow("MP4, moov first, 32 kHz dual") << dual << "mp4-faststart"
+                                                      << "n.m4p" << mp4 << MPA_PRESET_MPEG2 << 0;
         QTest::newRow("MP4, lower sampling frequency (object type 0x69)")
-            << lsf << "mp4" << "o.mp4" << mp4 << MPA_PRESET_MPEG2 << 0;
+            << lsf << "mp4"
+            << "o.mp4" << mp4 << MPA_PRESET_MPEG2 << 0;
     }
 
     void containers()
@@ -614,9 +627,9 @@ private slots:
         // The reported offset holds that frame's header.
         const QByteArray d = readFile(file);
         QVERIFY(e.priv.frame_offset >= 0 && e.priv.frame_offset + 4 <= d.size());
-        COMPARE_FIELDS(decodeFields(reinterpret_cast<const uchar*>(d.constData())
-                                    + e.priv.frame_offset),
-                       first);
+        COMPARE_FIELDS(
+            decodeFields(reinterpret_cast<const uchar*>(d.constData()) + e.priv.frame_offset),
+            first);
         QVERIFY(e.priv.bytes_read <= qint64(kReadCap));
     }
 
@@ -698,8 +711,8 @@ private slots:
         decoy.sf = 2;
         decoy.index = 5;
         auto ber4 = [](int n) { return QByteArray(1, char(0x83)) + be32(quint32(n)).mid(1); };
-        const QByteArray partition =
-            QByteArray::fromHex("060e2b34020501010d01020101020400") + ber4(88) + QByteArray(88, '\0');
+        const QByteArray partition = QByteArray::fromHex("060e2b34020501010d01020101020400") +
+                                     ber4(88) + QByteArray(88, '\0');
         const QByteArray fillKey = QByteArray::fromHex("060e2b34010101020301021001000000");
         const QByteArray pictureKey = QByteArray::fromHex("060e2b34010201010d01030115010501");
         const QByteArray soundKey = QByteArray::fromHex("060e2b34010201010d01030116010101");
@@ -756,12 +769,21 @@ private slots:
         QTest::addColumn<QString>("wrapper");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("container");
-        QTest::newRow("transport stream named .mpg") << "ts" << "ts_as.mpg" << int(kContainerTransportStream);
-        QTest::newRow("program stream named .mp4") << "mpeg" << "ps_as.mp4" << int(kContainerProgramStream);
-        QTest::newRow("MP4 named .ts") << "mp4" << "mp4_as.ts" << int(kContainerMp4);
-        QTest::newRow("elementary stream named .m2p") << "" << "es_as.m2p" << int(kContainerElementary);
-        QTest::newRow("204-byte transport stream named .dat") << "ts204" << "ts_as.dat" << int(kContainerTransportStream);
-        QTest::newRow("program stream without extension") << "vob" << "ps_noext" << int(kContainerProgramStream);
+        QTest::newRow("transport stream named .mpg")
+            << "ts"
+            << "ts_as.mpg" << int(kContainerTransportStream);
+        QTest::newRow("program stream named .mp4") << "mpeg"
+                                                   << "ps_as.mp4" << int(kContainerProgramStream);
+        QTest::newRow("MP4 named .ts") << "mp4"
+                                       << "mp4_as.ts" << int(kContainerMp4);
+        QTest::newRow("elementary stream named .m2p") << ""
+                                                      << "es_as.m2p" << int(kContainerElementary);
+        QTest::newRow("204-byte transport stream named .dat")
+            << "ts204"
+            << "ts_as.dat" << int(kContainerTransportStream);
+        QTest::newRow("program stream without extension")
+            << "vob"
+            << "ps_noext" << int(kContainerProgramStream);
     }
 
     void containerFoundByEvidence()
