@@ -158,11 +158,10 @@ QImage paintBanner(const QString& lightFamily, const QString& boldFamily)
         for (int x = 0; x <= w; ++x) {
             const double t = x / double(w);
             const double envelope = 0.35 + 0.65 * std::pow(std::sin(M_PI * t), 2.0);
-            const double y = centre
-                             + amp * envelope
-                                   * (0.62 * std::sin(t * 19.0 + phase)
-                                      + 0.28 * std::sin(t * 47.0 + 2.0 * phase)
-                                      + 0.10 * std::sin(t * 113.0 + 0.5 * phase));
+            const double y = centre + amp * envelope *
+                                          (0.62 * std::sin(t * 19.0 + phase) +
+                                           0.28 * std::sin(t * 47.0 + 2.0 * phase) +
+                                           0.10 * std::sin(t * 113.0 + 0.5 * phase));
             if (x == 0)
                 path.moveTo(x, y);
             else
@@ -217,9 +216,9 @@ QImage paintBanner(const QString& lightFamily, const QString& boldFamily)
     const double left = right - bars * (barWidth + gap) + gap;
     for (int i = 0; i < bars; ++i) {
         const double t = i / double(bars - 1);
-        const double level = 0.30 + 0.62 * std::exp(-std::pow((t - 0.22) / 0.28, 2.0))
-                             + 0.22 * std::exp(-std::pow((t - 0.68) / 0.12, 2.0))
-                             + 0.08 * std::sin(i * 2.3);
+        const double level = 0.30 + 0.62 * std::exp(-std::pow((t - 0.22) / 0.28, 2.0)) +
+                             0.22 * std::exp(-std::pow((t - 0.68) / 0.12, 2.0)) +
+                             0.08 * std::sin(i * 2.3);
         const double height = 40.0 * std::min(1.0, std::max(0.12, level));
         const double x = left + i * (barWidth + gap);
         const QRectF bar(x, baseY - height, barWidth, height);
@@ -484,8 +483,8 @@ QImage paintArrow(bool down)
         for (int x = 0; x < w; ++x) {
             if (inside(x, y)) {
                 image.setPixelColor(x, y, kOutline);
-            } else if ((x > 0 && inside(x - 1, y)) || (x + 1 < w && inside(x + 1, y))
-                       || (y > 0 && inside(x, y - 1)) || (y + 1 < h && inside(x, y + 1))) {
+            } else if ((x > 0 && inside(x - 1, y)) || (x + 1 < w && inside(x + 1, y)) ||
+                       (y > 0 && inside(x, y - 1)) || (y + 1 < h && inside(x, y + 1))) {
                 image.setPixelColor(x, y, QColor(255, 255, 255, 120));
             }
         }

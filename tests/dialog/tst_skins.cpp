@@ -275,7 +275,8 @@ void TestSkins::sheetsParse()
         warnings = WarningCatcher::caught();
     }
     // The offscreen platform's own notice about size hints says nothing about the sheets.
-    warnings.removeIf([](const QString& w) { return w.contains(QLatin1String("propagateSizeHints")); });
+    warnings.removeIf(
+        [](const QString& w) { return w.contains(QLatin1String("propagateSizeHints")); });
     const bool parseWarning =
         !warnings.filter(QStringLiteral("Could not parse"), Qt::CaseInsensitive).isEmpty();
     QVERIFY2(parseWarning != parses, qPrintable(warnings.join(QLatin1Char('\n'))));
@@ -354,8 +355,8 @@ void TestSkins::ruleOrder()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
-    const QString sheet = QString::fromLatin1(
-        readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name)));
+    const QString sheet =
+        QString::fromLatin1(readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name)));
     QCOMPARE(selectors(sheet), expected);
 }
 
@@ -369,8 +370,8 @@ void TestSkins::sheetImagesAreCompiledIn_data()
 void TestSkins::sheetImagesAreCompiledIn()
 {
     QFETCH(QString, name);
-    const QString sheet = QString::fromLatin1(
-        readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name)));
+    const QString sheet =
+        QString::fromLatin1(readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name)));
     const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
     int named = 0;
     for (auto it = url.globalMatch(sheet); it.hasNext();) {
@@ -398,8 +399,8 @@ void TestSkins::skinsStyleTheDialog()
     QFETCH(int, sheetSide);
 
     DialogLike widgets;
-    widgets.dialog.setStyleSheet(QString::fromLatin1(
-        readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name))));
+    widgets.dialog.setStyleSheet(
+        QString::fromLatin1(readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(name))));
     widgets.render();
 
     // The sheet fixes the buttons' contents box; the toolkit adds the border around it. So the
@@ -415,8 +416,7 @@ void TestSkins::skinsStyleTheDialog()
     // The banner picture shows inside the frame: its dark blue-grey ground, not the window's.
     const QImage shot = widgets.banner->grab().toImage();
     const QColor ground = shot.pixelColor(shot.width() / 2, shot.height() - 8);
-    QVERIFY2(ground.lightness() < 100 && ground.blue() > ground.red(),
-             qPrintable(ground.name()));
+    QVERIFY2(ground.lightness() < 100 && ground.blue() > ground.red(), qPrintable(ground.name()));
 }
 
 QTEST_MAIN(TestSkins)
