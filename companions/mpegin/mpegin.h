@@ -87,7 +87,7 @@ struct MpegInPrivate
     int32_t packet_size;    // transport stream packet size; 0 for other containers
     int32_t pack_kind;      // program stream: 1 ISO/IEC 11172-1 pack, 2 ISO/IEC 13818-1 pack
     int32_t es_stream_type; // transport stream: the PMT stream_type of the audio; -1 when none
-    int64_t frame_offset;   // file offset of the locked frame; -1 when unknown
+    int64_t frame_offset;   // offset of the locked frame in its file (a .ifo's VOB); -1 unknown
     int64_t bytes_read;     // bytes read from files by the last mpegInGetInfo
     int32_t result;         // the last MpegInResult
     int32_t bitrate_kbps;   // bit rate of the locked frame

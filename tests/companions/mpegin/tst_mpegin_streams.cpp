@@ -215,6 +215,14 @@ private:
             for (qsizetype i = 0; i + 188 <= d.size(); i += 188)
                 padded += d.mid(i, 188) + QByteArray(16, '\0');
             ok = ok && writeFile(out, padded);
+        } else if (wrapper == "junk+ts") {
+            // Leading bytes full of sync-byte values: the packet grid is found by its pitch.
+            const QString ts = out + ".188";
+            ok = ffmpeg(in + copy + QStringList{"-f", "mpegts", ts});
+            QByteArray junk(157, char(0x47));
+            for (qsizetype i = 0; i < junk.size(); i += 3)
+                junk[i] = char(i);
+            ok = ok && writeFile(out, junk + readFile(ts));
         } else if (wrapper == "mp4")
             ok = ffmpeg(in + copy + QStringList{"-f", "mp4", out});
         else if (wrapper == "mp4-faststart")
@@ -577,6 +585,9 @@ private slots:
         QTest::newRow("transport stream, 204-byte packets")
             << l2 << "ts204"
             << "j.trp" << ts << MPA_PRESET_MPEG2_DVB << 204;
+        QTest::newRow("transport stream after 157 bytes of junk")
+            << joint << "junk+ts"
+            << "p.ts" << ts << MPA_PRESET_MPEG2_DVB << 188;
         QTest::newRow("transport stream, lower sampling frequency")
             << lsf << "ts"
             << "k.TS" << ts << MPA_PRESET_MPEG2 << 188;
