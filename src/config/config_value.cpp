@@ -183,8 +183,15 @@ int32_t saveScalar(ConfigLine* lines, const char* section, const char* key, Elem
     if (!data)
         return 0;
     char text[CfgFieldSize] = "";
-    if (element != Element::None && formatElement(text, sizeof text, element, data, 0) < 0)
+    if (element == Element::Text) {
+        // A "str" scalar is saved from the zero-terminated text that data points to (unlike an
+        // array, whose data is an array of text pointers, and unlike a load, which stores a
+        // pointer); cut at the value's room.
+        std::snprintf(text, sizeof text, "%s", static_cast<const char*>(data));
+    } else if (element != Element::None
+               && formatElement(text, sizeof text, element, data, 0) < 0) {
         text[0] = '\0';
+    }
     cfgSetValue(lines, section, key, text);
     return 0;
 }

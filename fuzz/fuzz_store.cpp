@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: arbitrary bytes as a configuration file, through the store.
+//
+// The bytes are read with cfgReadFile; every key line's value is then loaded with cfgValue under
+// every type word, as a scalar and as an array, and a few values are saved back under every type
+// word; the list is written with cfgWriteFile (aligned or not, by the last input byte).
+// Properties, beyond the sanitizers' silence:
+//   - loading never writes past the caller's element array (sized for the most elements a
+//     511-character value can hold), and a found key answers 0;
+//   - after one rewrite a second rewrite is byte-identical: reading a file the writer made and
+//     writing it again gives the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config/config_line.h"
+#include "config/config_value.h"
+
+namespace {
+
+const char* const kTypeWords[] = {"byte",   "uint8", "int8", "short", "uint16", "int16",
+                                  "uint32", "int32", "int",  "int64", "dbl",    "str"};
+
+// A 511-character value holds at most 256 elements ("1,1,...,1"); guard bytes lie after them.
+constexpr int kMaxElements = 256;
+constexpr int kGuardBytes = 64;
+
+std::string scratchDir()
+{
+    static std::string dir = [] {
+        char tmpl[] = "/dev/shm/qb_fuzz_store_XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        if (made == nullptr) {
+            char alt[] = "/tmp/qb_fuzz_store_XXXXXX";
+            made = mkdtemp(alt);
+            if (made == nullptr)
+                std::abort();
+            return std::string(made);
+        }
+        return std::string(made);
+    }();
+    return dir;
+}
+
+void writeBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz_store: property violated: %s\n", what);
+    std::abort();
+}
+
+void loadEverything(ConfigLine* lines)
+{
+    alignas(8) static unsigned char elements[kMaxElements * 8 + kGuardBytes];
+    int visited = 0;
+    const char* section = nullptr;
+    for (ConfigLine* l = lines; l != nullptr && visited < 48; l = l->next) {
+        if (l->kind == CfgSectionLine) {
+            section = l->name;
+            continue;
+        }
+        if (l->kind != CfgKeyLine || section == nullptr)
+            continue;
+        ++visited;
+        // Copies: the lookups must not depend on the line they came from staying unchanged.
+        char sec[CfgFieldSize];
+        char key[CfgFieldSize];
+        std::memcpy(sec, section, sizeof sec);
+        std::memcpy(key, l->name, sizeof key);
+        sec[CfgFieldSize - 1] = key[CfgFieldSize - 1] = '\0';
+        for (const char* type : kTypeWords) {
+            alignas(8) unsigned char scalar[16] = {};
+            if (cfgValue(lines, "load", sec, key, type, scalar, nullptr) != 0)
+                fail("scalar load of a present key answered 1");
+            std::memset(elements, 0xA5, sizeof elements);
+            int32_t count = -1;
+            if (cfgValue(lines, "load", sec, key, type, elements, &count) != 0)
+                fail("array load of a present key answered 1");
+            if (count < 0 || count > kMaxElements)
+                fail("array count out of range");
+            for (int g = 0; g < kGuardBytes; ++g)
+                if (elements[kMaxElements * 8 + g] != 0xA5)
+                    fail("array load wrote past the elements");
+            if (std::strcmp(type, "str") == 0 && count > 0) {
+                // The element texts must be readable while the list lives.
+                const char* const* texts = reinterpret_cast<const char* const*>(elements);
+                size_t total = 0;
+                for (int i = 0; i < count; ++i)
+                    total += std::strlen(texts[i]);
+                (void)total;
+            }
+        }
+    }
+}
+
+void saveSome(ConfigLine* lines, const uint8_t* data, size_t size)
+{
+    alignas(8) unsigned char raw[64] = {};
+    std::memcpy(raw, data, size < sizeof raw ? size : sizeof raw);
+    // Doubles of at most 15 digits before the point, so that an array of four stays within the
+    // 255 characters the reader keeps of a value part: a longer value is written in full but
+    // read back cut, by design, and could not be rewritten byte-identically. NaN and infinity
+    // are replaced too: their texts are not numbers to read back.
+    for (int i = 0; i < 8; ++i) {
+        double d;
+        std::memcpy(&d, raw + i * 8, sizeof d);
+        if (!(d > -1e15 && d < 1e15)) {
+            d = double(i);
+            std::memcpy(raw + i * 8, &d, sizeof d);
+        }
+    }
+    int n = 0;
+    for (const char* type : kTypeWords) {
+        char key[32];
+        std::snprintf(key, sizeof key, "fuzz_%s", type);
+        if (std::strcmp(type, "str") == 0) {
+            const char* texts[3] = {"a", "b c", ""};
+            cfgValue(lines, "save", "Fuzz Section", key, type, const_cast<char*>("text"), nullptr);
+            int32_t count = 3;
+            cfgValue(lines, "save", "Fuzz Section", "fuzz_str_array", type, texts, &count);
+            continue;
+        }
+        cfgValue(lines, "save", "Fuzz Section", key, type, raw + (n % 8) * 8, nullptr);
+        int32_t count = 4;
+        std::snprintf(key, sizeof key, "fuzz_%s_array", type);
+        cfgValue(lines, "save", "Fuzz Section", key, type, raw, &count);
+        ++n;
+    }
+    int32_t value = 0;
+    std::memcpy(&value, raw, sizeof value);
+    cfgValue(lines, "save", "MPA Settings", "audio_bitrate", "int", &value, nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string dir = scratchDir();
+    const std::string input = dir + "/input.cfg";
+    const std::string first = dir + "/first.cfg";
+    const std::string second = dir + "/second.cfg";
+    writeBytes(input, data, size);
+    const int32_t aligned = size > 0 ? data[size - 1] & 1 : 1;
+
+    ConfigLine* lines = cfgReadFile(input.c_str());
+    if (lines == nullptr)
+        fail("cfgReadFile gave no list");
+    loadEverything(lines);
+    saveSome(lines, data, size);
+    loadEverything(lines);
+    if (cfgWriteFile(lines, first.c_str(), aligned) != 0)
+        fail("cfgWriteFile failed on a writable scratch folder");
+
+    ConfigLine* again = cfgReadFile(first.c_str());
+    if (cfgWriteFile(again, second.c_str(), aligned) != 0)
+        fail("cfgWriteFile failed on a writable scratch folder");
+    const std::string a = readBytes(first);
+    const std::string b = readBytes(second);
+    if (a != b) {
+        std::fprintf(stderr, "first rewrite:\n%s\nsecond rewrite:\n%s\n", a.c_str(), b.c_str());
+        fail("a second rewrite is not byte-identical to the first");
+    }
+    ::unlink(input.c_str());
+    ::unlink(first.c_str());
+    ::unlink(second.c_str());
+    return 0;
+}
