@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The user's language as a primary language number, the low 8 bits of a Windows language
+// identifier: 7 German, 17 Japanese.
+#pragma once
+
+#include <cstdint>
+
+#include <QLocale>
+
+inline constexpr uint8_t PrimaryLanguageNeutral = 0x00;
+inline constexpr uint8_t PrimaryLanguageGerman = 0x07;
+inline constexpr uint8_t PrimaryLanguageEnglish = 0x09;
+inline constexpr uint8_t PrimaryLanguageFrench = 0x0C;
+inline constexpr uint8_t PrimaryLanguageJapanese = 0x11;
+
+// The primary language number of a toolkit language; neutral (0) for one without a number here.
+uint8_t primaryLanguageOf(QLocale::Language language);
+
+// The primary language number of the user's interface language, as the toolkit sees the system
+// locale: on Unix the first of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG. Read once by the
+// toolkit, when the process first asks for it.
+uint8_t userPrimaryLanguage();
