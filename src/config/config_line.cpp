@@ -29,7 +29,8 @@ bool sameText(const char* a, const char* b)
 }
 
 // Builds the list as the reader meets its lines.
-struct LineChain {
+struct LineChain
+{
     ConfigLine* first = nullptr;
     ConfigLine* last = nullptr;
     bool outOfMemory = false;

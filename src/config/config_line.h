@@ -17,7 +17,8 @@ constexpr int32_t CfgKeyLine = 1;
 // Room of each text field: 511 characters and a zero byte.
 constexpr int32_t CfgFieldSize = 512;
 
-struct ConfigLine {
+struct ConfigLine
+{
     int32_t kind;               // CfgOtherLine, CfgSectionLine or CfgKeyLine
     char name[CfgFieldSize];    // section name, key, or the whole text of an other line
     char value[CfgFieldSize];   // key line: the value text

@@ -9,11 +9,13 @@
 #include "config/config_line.h"
 
 // One block of kept text; the characters follow the header in the same allocation.
-struct ConfigTextBlock {
+struct ConfigTextBlock
+{
     ConfigTextBlock* next;
 };
 
-struct ConfigNode {
+struct ConfigNode
+{
     ConfigLine line; // must stay the first member
     ConfigTextBlock* texts;
 };

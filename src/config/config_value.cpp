@@ -16,7 +16,8 @@ namespace {
 
 enum class Element { None, UInt8, Int8, Int16, UInt16, UInt32, Int32, Int64, Double, Text };
 
-struct TypeWord {
+struct TypeWord
+{
     const char* word;
     Element element;
 };
@@ -61,8 +62,7 @@ template <typename T> void storeAt(void* data, std::size_t index, T value)
 
 // Formats element index of data into out, as snprintf does (cut at room - 1); returns the
 // length of the whole text, or -1.
-int formatElement(char* out, std::size_t room, Element element, const void* data,
-                  std::size_t index)
+int formatElement(char* out, std::size_t room, Element element, const void* data, std::size_t index)
 {
     switch (element) {
     case Element::UInt8:
@@ -208,8 +208,8 @@ int32_t saveArray(ConfigLine* lines, const char* section, const char* key, Eleme
     text[length++] = '{';
     for (int32_t i = 0; i < count; ++i) {
         char item[CfgFieldSize];
-        const int itemLength = formatElement(item, sizeof item, element, data,
-                                             static_cast<std::size_t>(i));
+        const int itemLength =
+            formatElement(item, sizeof item, element, data, static_cast<std::size_t>(i));
         if (itemLength < 0)
             return 0;
         const std::size_t separator = i > 0 ? 1 : 0;

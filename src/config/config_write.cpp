@@ -66,7 +66,8 @@ bool resolveTarget(const char* path, char* target, std::size_t room, struct stat
         } else {
             // A relative link is relative to the folder that holds it.
             const char* slash = std::strrchr(target, '/');
-            const std::size_t folderLength = slash ? static_cast<std::size_t>(slash - target) + 1 : 0;
+            const std::size_t folderLength =
+                slash ? static_cast<std::size_t>(slash - target) + 1 : 0;
             if (folderLength + static_cast<std::size_t>(length) >= room)
                 return false;
             std::memcpy(target + folderLength, link, static_cast<std::size_t>(length) + 1);
