@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#include "dialog/messages.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "libs/localization.h"
+
+QString errorText;
+QString warningText;
+QString infoText;
+
+QColor errorColor;
+QColor warningColor;
+QColor infoColor;
+
+QPointer<QTextEdit> infoWindow;
+
+namespace {
+
+enum class MessageKind { Error, Warning, Information };
+
+void showMessageBox(MessageKind kind, const QString& message)
+{
+    const QMessageBox::Icon icons[] = {QMessageBox::Critical, QMessageBox::Warning,
+                                       QMessageBox::Information};
+    // One OK button and no default button; modal over the info window's parent.
+    QMessageBox box(icons[int(kind)], QObject::tr("Quillbarrow MPEG-1/2 Audio Encoder"), message,
+                    QMessageBox::Ok, infoWindow ? infoWindow->parentWidget() : nullptr);
+    box.exec();
+}
+
+void handleMessage(MessageKind kind, const char* format, va_list args)
+{
+    if (!format)
+        return;
+    const char* converted = localizeMessageFormat(format);
+    // The buffer holds the longest message and its terminating zero; vsnprintf cuts the rest.
+    char buffer[MessageTextLimit + 1];
+    const int written = std::vsnprintf(buffer, sizeof buffer, converted ? converted : format, args);
+    if (written < 0)
+        buffer[0] = '\0';
+    const QString message = QString::fromLocal8Bit(buffer) + QLatin1Char('\n');
+
+    if (infoWindow && infoWindow->isHidden()) {
+        showMessageBox(kind, message);
+        return;
+    }
+    switch (kind) {
+    case MessageKind::Error: errorText += message; break;
+    case MessageKind::Warning: warningText += message; break;
+    case MessageKind::Information: infoText += message; break;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void err_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    handleMessage(MessageKind::Error, format, args);
+    va_end(args);
+}
+
+void wrn_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    handleMessage(MessageKind::Warning, format, args);
+    va_end(args);
+}
+
+void inf_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    handleMessage(MessageKind::Information, format, args);
+    va_end(args);
+}
+
+void prg_printf(const char*, ...) {}
+
+void* get_resource(const char* name)
+{
+    if (!name)
+        return nullptr;
+    struct Resource {
+        const char* name;
+        void* function;
+    };
+    const Resource resources[] = {
+        {"malloc", reinterpret_cast<void*>(&std::malloc)},
+        {"free", reinterpret_cast<void*>(&std::free)},
+        {"err_printf", reinterpret_cast<void*>(&err_printf)},
+        {"prg_printf", reinterpret_cast<void*>(&prg_printf)},
+        {"wrn_printf", reinterpret_cast<void*>(&wrn_printf)},
+        {"inf_printf", reinterpret_cast<void*>(&inf_printf)},
+    };
+    for (const Resource& resource : resources) {
+        if (std::strcmp(name, resource.name) == 0)
+            return resource.function;
+    }
+    return nullptr;
+}
+
+} // extern "C"
+
+void appendMessageParagraph(QTextEdit* window, const QString& text, const QColor& color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    QTextCursor cursor(window->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!window->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), format);
+    // Plain text: a message is never read as markup.
+    cursor.insertText(text, format);
+    window->setTextColor(color);
+}
+
+void showCollectedMessages(QTextEdit* window)
+{
+    if (!window)
+        return;
+    window->clear();
+    QTextCharFormat format;
+    format.setForeground(warningColor);
+    QTextCursor cursor(window->document());
+    cursor.insertText(warningText, format);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    format.setForeground(errorColor);
+    cursor.insertText(errorText, format);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    format.setForeground(infoColor);
+    cursor.insertText(infoText, format);
+    window->setTextColor(infoColor);
+}

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "dialog/mpa_encoder_dlg.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <cstring>
+
+#include "dialog/messages.h"
+#include "dialog/presets.h"
+#include "pages/basic_page.h"
+#include "ui_mpa_encoder_dlg.h"
+
+// Registers the compiled-in resources; registering again changes nothing. At global scope, as
+// the resource initialiser requires.
+static void registerDialogResources()
+{
+#ifdef QB_HAVE_DLG_RESOURCES
+    Q_INIT_RESOURCE(dlg_mpa);
+#endif
+}
+
+namespace {
+
+QIcon iconFrom(const char* name)
+{
+    return QIcon(QPixmap(QStringLiteral(":/dlg_mpa/icons/") + QLatin1String(name)));
+}
+
+} // namespace
+
+MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::IMPAEncoderDlg>())
+{
+    ui->setupUi(this);
+    // The form's four button connections.
+    connect(ui->buttonOk, &QPushButton::clicked, this, &MPAEncoderDlg::slotAccept);
+    connect(ui->buttonCancel, &QPushButton::clicked, this, &MPAEncoderDlg::slotReject);
+    connect(ui->buttonLoad, &QPushButton::clicked, this, &MPAEncoderDlg::slotLoadSettings);
+    connect(ui->buttonSave, &QPushButton::clicked, this, &MPAEncoderDlg::slotSaveSettings);
+    ui->tabWidget->setCurrentIndex(0);
+
+    registerDialogResources();
+    setWindowTitle(tr("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
+    setSkin(QStringLiteral("default"));
+
+    ui->presetButton->setIcon(iconFrom("restore.png"));
+    ui->buttonLoad->setIcon(iconFrom("load.png"));
+    ui->buttonSave->setIcon(iconFrom("save.png"));
+    ui->buttonOk->setIcon(iconFrom("ok.png"));
+    ui->buttonCancel->setIcon(iconFrom("cancel.png"));
+    // The buttons show icons only: name them for screen readers and tool tips.
+    ui->presetButton->setAccessibleName(tr("Restore preset"));
+    ui->buttonLoad->setAccessibleName(tr("Load settings"));
+    ui->buttonLoad->setToolTip(tr("Load settings"));
+    ui->buttonSave->setAccessibleName(tr("Save settings"));
+    ui->buttonSave->setToolTip(tr("Save settings"));
+    ui->buttonOk->setAccessibleName(tr("OK"));
+    ui->buttonOk->setToolTip(tr("OK"));
+    ui->buttonCancel->setAccessibleName(tr("Cancel"));
+    ui->buttonCancel->setToolTip(tr("Cancel"));
+
+    fillPresets();
+    controlKeys.insert(ui->presetList, StateKey::AudioType);
+    controlKeys.insert(ui->presetButton, StateKey::RestorePreset);
+    ui->presetList->clear();
+    for (auto it = presetIds.cbegin(); it != presetIds.cend(); ++it)
+        ui->presetList->addItem(it.key());
+
+    if (!settings)
+        return;
+
+    this->flags = flags;
+    hostSettings = settings;
+    std::memcpy(&this->settings, settings, MPA_SETTINGS_SIZE);
+    if (!isPresetNumber(this->settings.audio_type))
+        this->settings.audio_type = normalizeStreamType(this->settings.audio_type);
+
+    // The info window: light text on black, errors red and warnings amber when coloured.
+    QPalette palette = ui->errorLog->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive,
+                                              QPalette::Disabled})
+        palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
+    ui->errorLog->setPalette(palette);
+    errorColor = QColor(235, 0, 0);
+    warningColor = QColor(235, 192, 0);
+    infoColor = QColor(235, 255, 255);
+    if (!(flags & ColouredMessagesFlag)) {
+        errorColor = infoColor;
+        warningColor = infoColor;
+    }
+    infoWindow = ui->errorLog;
+
+    if (flags & HideBannerFlag)
+        ui->bannerFrame->hide();
+    connect(ui->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
+    connect(ui->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);
+    connect(this, &MPAEncoderDlg::stateChanged, this, &MPAEncoderDlg::slotReceiveState);
+    ui->tabWidget->clear();
+
+    if (flags & BasicPageFlag) {
+        basicSettingsPage = new BasicPage(this);
+        ui->tabWidget->addTab(basicSettingsPage, tr("Basic Settings"));
+        connect(basicSettingsPage, &BasicPage::stateChanged, this,
+                &MPAEncoderDlg::slotReceiveState);
+    }
+
+    if (!(flags & FileButtonsFlag)) {
+        ui->buttonLoad->hide();
+        ui->buttonSave->hide();
+    } else if (!(flags & NoInitialCheckFlag)) {
+        checkSettings();
+    }
+
+    suppressCheck = true;
+    updateControls();
+    suppressCheck = false;
+
+    loadDir = QStringLiteral("./");
+    saveDir = QStringLiteral("./");
+
+    installEventFilter(this);
+    ui->tabWidget->setAcceptDrops(true);
+    ui->tabWidget->installEventFilter(this);
+}
+
+MPAEncoderDlg::~MPAEncoderDlg() = default;
+
+void MPAEncoderDlg::setSkin(const QString& name)
+{
+    QString sheet;
+    QFile file(QStringLiteral(":/dlg_mpa/skins/") + name + QStringLiteral(".qss"));
+    // A skin that cannot be read leaves the toolkit's plain look.
+    if (file.open(QIODevice::ReadOnly)) {
+        sheet = QString::fromLatin1(file.readAll());
+        file.close();
+    }
+    setStyleSheet(sheet);
+}
+
+void MPAEncoderDlg::slotAccept()
+{
+    if (!checkSettings())
+        return;
+    // Only the encoder parameter block goes back; the host's stream type, sampling frequency
+    // and reserved bytes stay as they were.
+    if (hostSettings)
+        std::memcpy(hostSettings, &settings, MPA_ENCODER_BLOCK_SIZE);
+    accept();
+}
+
+void MPAEncoderDlg::slotReject()
+{
+    reject();
+}
+
+bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    if (watched == this && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F5)
+            setSkin(QStringLiteral("default"));
+        else if (key == Qt::Key_F6)
+            setSkin(QStringLiteral("metal"));
+    } else if (watched == ui->tabWidget) {
+        handleTabWidgetEvent(event);
+    }
+    // The key or drop still takes its normal course.
+    return false;
+}

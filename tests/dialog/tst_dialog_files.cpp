@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: MIT
+// Settings files from the dialog: the Load and Save buttons with their file dialogs answered by
+// the test, the ".ini" rule, the overwrite question, and files dropped onto the tab widget.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+#include "api/load_save.h"
+#include "dialog_test_support.h"
+
+namespace {
+
+// The dialog with its questions answered from the test.
+class ScriptedDialog : public MPAEncoderDlg
+{
+public:
+    using MPAEncoderDlg::MPAEncoderDlg;
+
+    QString openAnswer;
+    QString saveAnswer;
+    QMessageBox::StandardButton overwriteAnswer = QMessageBox::Yes;
+
+    struct Question {
+        QString caption;
+        QString dir;
+        QString filter;
+    };
+    QList<Question> openQuestions;
+    QList<Question> saveQuestions;
+    QStringList overwriteQuestions; // title + "|" + text
+
+protected:
+    QString askOpenFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        openQuestions.append({caption, dir, filter});
+        return openAnswer;
+    }
+    QString askSaveFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        saveQuestions.append({caption, dir, filter});
+        return saveAnswer;
+    }
+    QMessageBox::StandardButton askOverwrite(const QString& title, const QString& text) override
+    {
+        overwriteQuestions.append(title + QLatin1Char('|') + text);
+        return overwriteAnswer;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray settingsFile(const QList<QPair<const char*, int>>& keys)
+{
+    QByteArray text = "# settings\n[MPA Settings]\n";
+    for (const auto& [key, value] : keys)
+        text += QByteArray(key) + " = " + QByteArray::number(value) + "\n";
+    return text;
+}
+
+// Sends a drag enter with these URLs to the tab widget; true when it was accepted.
+bool dragEnter(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+bool drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class DialogFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void saveAppliesIniRule_data();
+    void saveAppliesIniRule();
+    void cancelledSaveWritesNothing();
+    void overwriteAnswer_data();
+    void overwriteAnswer();
+    void failedCheckStillSaves();
+    void failedSaveIsReported();
+
+    void loadThroughButton();
+    void failedLoadChangesNothingButFolder();
+    void cancelledLoadChangesNothing();
+    void loadedStreamTypeIsNormalisedOverTwoRefreshes();
+    void loadedFileReachesHostOnlyOnOk();
+    void loadStreamFile();
+
+    void dragEnterBySuffix_data();
+    void dragEnterBySuffix();
+    void dropLoadsFile();
+    void dropOfRefusedFileLoadsNothing();
+
+private:
+    FakeEncoder fake;
+    std::unique_ptr<BindingGuard> binding;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void DialogFilesTest::initTestCase()
+{
+    QVERIFY2(fake.open(), "the stand-in encoder library is not on the library path");
+    binding = std::make_unique<BindingGuard>();
+    QVERIFY(fake.isBound());
+}
+
+void DialogFilesTest::init()
+{
+    fake.reset();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void DialogFilesTest::cleanupTestCase()
+{
+    binding.reset();
+}
+
+void DialogFilesTest::saveAppliesIniRule_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no suffix gets .ini") << "preset" << "preset.ini";
+    QTest::newRow(".CFG stays") << "preset.CFG" << "preset.CFG";
+    QTest::newRow(".Ini stays") << "preset.Ini" << "preset.Ini";
+    QTest::newRow(".cfg stays") << "preset.cfg" << "preset.cfg";
+    QTest::newRow(".txt gets .ini") << "preset.txt" << "preset.txt.ini";
+    QTest::newRow("a dot in the folder only") << "sub.d/preset" << "sub.d/preset.ini";
+    QTest::newRow("non-ASCII name travels as UTF-8") << QString::fromUtf8("Grüße")
+                                                     << QString::fromUtf8("Grüße.ini");
+}
+
+void DialogFilesTest::saveAppliesIniRule()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("sub.d")));
+
+    MPASettings record = hostRecord();
+    record.audio_mode = 3;
+    record.audio_frequency = 22050;
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.saveAnswer = dir->filePath(chosen);
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+
+    QCOMPARE(dlg.saveQuestions.size(), 1);
+    QCOMPARE(dlg.saveQuestions[0].caption, QStringLiteral("Save Config File..."));
+    QCOMPARE(dlg.saveQuestions[0].filter, QStringLiteral("Config Files (*.cfg *.ini)"));
+    QCOMPARE(dlg.saveQuestions[0].dir, QStringLiteral("./"));
+    QVERIFY(dlg.overwriteQuestions.isEmpty());
+    const QString path = dir->filePath(written);
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    const QByteArray content = readAll(path);
+    QVERIFY(content.contains("[MPA Settings]"));
+    QVERIFY(content.contains("audio_mode                      = 3"));
+    QVERIFY(content.contains("audio_frequency                 = 22050"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), written.contains('/') ? 0 : 1);
+    QCOMPARE(fake.control->checkCalls, 1);
+    QCOMPARE(DlgAccess::saveDir(dlg), QFileInfo(path).absolutePath());
+
+    // The next save dialog opens where the last file went.
+    dlg.saveAnswer.clear();
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+    QCOMPARE(dlg.saveQuestions[1].dir, QFileInfo(path).absolutePath());
+}
+
+void DialogFilesTest::cancelledSaveWritesNothing()
+{
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, FileButtonsFlag | NoInitialCheckFlag);
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+    QCOMPARE(dlg.saveQuestions.size(), 1);
+    QCOMPARE(fake.control->checkCalls, 0);
+    QCOMPARE(DlgAccess::saveDir(dlg), QStringLiteral("./"));
+}
+
+void DialogFilesTest::overwriteAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("No keeps the file") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes overwrites") << int(QMessageBox::Yes) << true;
+    QTest::newRow("a closed box goes on") << int(QMessageBox::Escape) << true;
+}
+
+void DialogFilesTest::overwriteAnswer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+
+    const QString path = dir->filePath(QStringLiteral("existing.cfg"));
+    const QByteArray old = "# keep me\n[Other]\nkey = 1\n";
+    QVERIFY(writeFile(path, old));
+
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, FileButtonsFlag | NoInitialCheckFlag);
+    dlg.saveAnswer = path;
+    dlg.overwriteAnswer = QMessageBox::StandardButton(answer);
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+
+    QCOMPARE(dlg.overwriteQuestions,
+             QStringList{QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder|File already "
+                                        "exists.\nDo you want to overwrite it?")});
+    const QByteArray content = readAll(path);
+    if (written) {
+        // The file's other lines stay.
+        QVERIFY(content.startsWith("# keep me\n"));
+        QVERIFY(content.contains("[Other]\nkey "));
+        QVERIFY(content.contains("[MPA Settings]"));
+        QCOMPARE(fake.control->checkCalls, 1);
+        QCOMPARE(DlgAccess::saveDir(dlg), QFileInfo(path).absolutePath());
+    } else {
+        QCOMPARE(content, old);
+        QCOMPARE(fake.control->checkCalls, 0);
+        QCOMPARE(DlgAccess::saveDir(dlg), QStringLiteral("./"));
+    }
+}
+
+void DialogFilesTest::failedCheckStillSaves()
+{
+    fake.control->verdict = 1;
+    fake.addMessage("err_printf", "Layer 1 does not suit the target");
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, FileButtonsFlag | NoInitialCheckFlag | ColouredMessagesFlag);
+    dlg.saveAnswer = dir->filePath(QStringLiteral("rejected.ini"));
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(dlg.saveAnswer));
+    const QList<ColouredLine> lines = colouredLines(child<QTextEdit>(&dlg, "errorLog"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].text, QStringLiteral("Layer 1 does not suit the target"));
+}
+
+void DialogFilesTest::failedSaveIsReported()
+{
+    fake.addMessage("wrn_printf", "a warning");
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, FileButtonsFlag | NoInitialCheckFlag | ColouredMessagesFlag);
+    const QString path = dir->filePath(QStringLiteral("missing/folder/settings.ini"));
+    dlg.saveAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonSave"), Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(path));
+    // The check's messages, then the failure in the error colour; no message box.
+    const QList<ColouredLine> lines = colouredLines(child<QTextEdit>(&dlg, "errorLog"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].text, QStringLiteral("a warning"));
+    QCOMPARE(lines[1].text, QStringLiteral("The file %1 could not be saved.").arg(path));
+    QCOMPARE(lines[1].color, QColor(235, 0, 0));
+}
+
+void DialogFilesTest::loadThroughButton()
+{
+    const QString path = dir->filePath(QStringLiteral("dvd.cfg"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_type", 4}, {"audio_frequency", 48000},
+                                          {"audio_mode", 3}, {"audio_layer", 1},
+                                          {"audio_bitrate", 12}, {"emphasis", 3},
+                                          {"copyright", 1}})));
+    MPASettings record = patternedRecord();
+    const MPASettings original = record;
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.openAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+
+    QCOMPARE(dlg.openQuestions.size(), 1);
+    QCOMPARE(dlg.openQuestions[0].caption, QStringLiteral("Load Config File..."));
+    QCOMPARE(dlg.openQuestions[0].dir, QStringLiteral("./"));
+    QCOMPARE(dlg.openQuestions[0].filter,
+             QStringLiteral("Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p *.mp2 "
+                            "*.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)"));
+    const MPASettings& s = DlgAccess::settings(dlg);
+    QCOMPARE(s.audio_mode, 3);
+    QCOMPARE(s.audio_layer, 1);
+    QCOMPARE(s.audio_type, 4);
+    QCOMPARE(fake.control->checkCalls, 1);
+    QCOMPARE(fake.control->lastCheckLayer, 1);
+    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(), QStringLiteral("MPEG-2 DVD"));
+    QCOMPARE(child<QComboBox>(&dlg, "modeList")->currentText(), QStringLiteral("Mono"));
+    QCOMPARE(child<QComboBox>(&dlg, "bitrateList")->currentText(), QStringLiteral("384"));
+    QCOMPARE(child<QComboBox>(&dlg, "emphasisList")->currentText(),
+             QStringLiteral("CCITT J.17"));
+    QCOMPARE(DlgAccess::loadDir(dlg), QFileInfo(path).absolutePath());
+    QCOMPARE(std::memcmp(&record, &original, sizeof record), 0);
+
+    dlg.openAnswer.clear();
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    QCOMPARE(dlg.openQuestions[1].dir, QFileInfo(path).absolutePath());
+}
+
+void DialogFilesTest::failedLoadChangesNothingButFolder()
+{
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("other")));
+    const QString path = dir->filePath(QStringLiteral("other/absent.cfg"));
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    const MPASettings before = DlgAccess::settings(dlg);
+    dlg.openAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    QCOMPARE(std::memcmp(&before, &DlgAccess::settings(dlg), sizeof before), 0);
+    QCOMPARE(fake.control->checkCalls, 0);
+    QCOMPARE(DlgAccess::loadDir(dlg), QFileInfo(path).absolutePath());
+}
+
+void DialogFilesTest::cancelledLoadChangesNothing()
+{
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, FileButtonsFlag | NoInitialCheckFlag);
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    QCOMPARE(dlg.openQuestions.size(), 1);
+    QCOMPARE(fake.control->checkCalls, 0);
+    QCOMPARE(DlgAccess::loadDir(dlg), QStringLiteral("./"));
+}
+
+void DialogFilesTest::loadedStreamTypeIsNormalisedOverTwoRefreshes()
+{
+    const QString path = dir->filePath(QStringLiteral("type.ini"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_type", 4116}})));
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.openAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    // The check ran before the refresh, with the stream type as loaded.
+    QCOMPARE(fake.control->lastCheckPreset, 4116);
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, 16);
+    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentIndex(), -1);
+    activate(child<QComboBox>(&dlg, "modeList"), QStringLiteral("Mono"));
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, 14);
+    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(),
+             QStringLiteral("MPEG-2 DVD-VR"));
+}
+
+void DialogFilesTest::loadedFileReachesHostOnlyOnOk()
+{
+    const QString path = dir->filePath(QStringLiteral("mono.cfg"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_mode", 3}, {"audio_frequency", 44100}})));
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.open();
+    dlg.openAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    QCOMPARE(record.audio_mode, 0);
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonOk"), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(record.audio_mode, 3);
+    // The sampling frequency is no part of the parameter block.
+    QCOMPARE(record.audio_frequency, 48000);
+}
+
+void DialogFilesTest::loadStreamFile()
+{
+    // An MPEG-1 Layer II elementary stream: 44.1 kHz, 128 kbit/s (index 8), mono, with CRC.
+    // Each frame is 144 * 128000 / 44100 = 417 bytes (no padding).
+    QByteArray stream;
+    const QByteArray header("\xFF\xFC\x80\xC0", 4);
+    for (int i = 0; i < 16; ++i) {
+        QByteArray frame(417, '\0');
+        frame.replace(0, 4, header);
+        stream += frame;
+    }
+    const QString path = dir->filePath(QStringLiteral("clip.mp2"));
+    QVERIFY(writeFile(path, stream));
+
+    MPASettings probe = hostRecord();
+    if (MPAConfigLoad(&probe, path.toUtf8().constData()) != 0)
+        QSKIP("the stream-information library is not available");
+
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.openAnswer = path;
+    QTest::mouseClick(child<QPushButton>(&dlg, "buttonLoad"), Qt::LeftButton);
+    const MPASettings& s = DlgAccess::settings(dlg);
+    QCOMPARE(s.audio_frequency, 44100);
+    QCOMPARE(s.audio_mode, 3);
+    QCOMPARE(s.audio_bitrate, 8);
+    QCOMPARE(child<QComboBox>(&dlg, "bitrateList")->currentText(), QStringLiteral("128"));
+    QCOMPARE(child<QComboBox>(&dlg, "modeList")->currentText(), QStringLiteral("Mono"));
+    QCOMPARE(fake.control->lastCheckFrequency, 44100);
+    QCOMPARE(record.audio_frequency, 48000);
+}
+
+void DialogFilesTest::dragEnterBySuffix_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("accepted");
+
+    const auto file = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/tmp/") + name); };
+    QTest::newRow("clip.MPG") << QList<QUrl>{file("clip.MPG")} << true;
+    QTest::newRow("settings.ini") << QList<QUrl>{file("settings.ini")} << true;
+    QTest::newRow("settings.CFG") << QList<QUrl>{file("settings.CFG")} << true;
+    for (const char* suffix : {"m2p", "m2t", "m4p", "mp2", "mp4", "mpa", "mpeg", "mxf", "trp",
+                               "ts", "ifo"})
+        QTest::addRow("stream .%s", suffix)
+            << QList<QUrl>{file((QByteArray("clip.") + suffix).constData())} << true;
+    QTest::newRow("notes.txt") << QList<QUrl>{file("notes.txt")} << false;
+    QTest::newRow("no suffix") << QList<QUrl>{file("README")} << false;
+    QTest::newRow("m2ts is not listed") << QList<QUrl>{file("clip.m2ts")} << false;
+    QTest::newRow("the suffix is after the last dot") << QList<QUrl>{file("clip.mpg.txt")}
+                                                      << false;
+    QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.com/clip.mpg")} << false;
+    QTest::newRow("only the first file counts (refused)")
+        << QList<QUrl>{file("notes.txt"), file("settings.cfg")} << false;
+    QTest::newRow("only the first file counts (accepted)")
+        << QList<QUrl>{file("settings.cfg"), file("notes.txt")} << true;
+    QTest::newRow("no URL at all") << QList<QUrl>{} << false;
+}
+
+void DialogFilesTest::dragEnterBySuffix()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, accepted);
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag);
+    QCOMPARE(dragEnter(child<QTabWidget>(&dlg, "tabWidget"), urls), accepted);
+}
+
+void DialogFilesTest::dropLoadsFile()
+{
+    const QString path = dir->filePath(QStringLiteral("dropped.INI"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_layer", 1}, {"original", 1}})));
+    MPASettings record = hostRecord();
+    const MPASettings original = record;
+    MPAEncoderDlg dlg(&record, BasicPageFlag);
+    auto* tabWidget = child<QTabWidget>(&dlg, "tabWidget");
+    QVERIFY(dragEnter(tabWidget, {QUrl::fromLocalFile(path)}));
+    QVERIFY(drop(tabWidget, {QUrl::fromLocalFile(path)}));
+    QCOMPARE(DlgAccess::settings(dlg).audio_layer, 1);
+    QCOMPARE(DlgAccess::settings(dlg).original, 1);
+    QCOMPARE(fake.control->checkCalls, 1);
+    QCOMPARE(child<QComboBox>(&dlg, "layerList")->currentText(), QStringLiteral("Layer 1"));
+    QCOMPARE(DlgAccess::loadDir(dlg), QStringLiteral("./"));
+    QCOMPARE(std::memcmp(&record, &original, sizeof record), 0);
+}
+
+void DialogFilesTest::dropOfRefusedFileLoadsNothing()
+{
+    const QString path = dir->filePath(QStringLiteral("notes.txt"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_layer", 1}})));
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag);
+    const MPASettings before = DlgAccess::settings(dlg);
+    drop(child<QTabWidget>(&dlg, "tabWidget"), {QUrl::fromLocalFile(path)});
+    QCOMPARE(std::memcmp(&before, &DlgAccess::settings(dlg), sizeof before), 0);
+    QCOMPARE(fake.control->checkCalls, 0);
+}
+
+QTEST_MAIN(DialogFilesTest)
+#include "tst_dialog_files.moc"

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+// The settings check's messages: get_resource, the handlers with their cut, the info window's
+// order and colours, and the message boxes while the info window is hidden.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "dialog_test_support.h"
+
+namespace {
+
+// Answers every message box that opens while the guard lives, noting what it showed.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Seen {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QWidget* parent;
+        bool modal;
+        int buttons;
+        bool hasDefault;
+    };
+
+    MessageBoxAnswerer()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.append({box->icon(), box->windowTitle(), box->text(), box->parentWidget(),
+                         box->isModal(), int(box->buttons().size()),
+                         box->defaultButton() != nullptr});
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+        });
+        timer.start(10);
+    }
+
+    QList<Seen> seen;
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+class DialogMessagesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void getResourceAnswersSixNames_data();
+    void getResourceAnswersSixNames();
+    void handlersFormatAndCollect();
+    void longMessagesAreCut();
+    void progressHandlerDoesNothing();
+
+    void infoWindowOrderAndColours_data();
+    void infoWindowOrderAndColours();
+    void checkWithoutMessagesLeavesWindowEmpty();
+    void messagesAreShownAsPlainText();
+    void everyCheckStartsAfresh();
+    void suppressedCheckDoesNothing();
+
+    void hiddenInfoWindowShowsMessageBoxes();
+    void unshownDialogStillCollects();
+
+private:
+    FakeEncoder fake;
+    std::unique_ptr<BindingGuard> binding;
+};
+
+void DialogMessagesTest::initTestCase()
+{
+    QVERIFY2(fake.open(), "the stand-in encoder library is not on the library path");
+    binding = std::make_unique<BindingGuard>();
+    QVERIFY(fake.isBound());
+}
+
+void DialogMessagesTest::init()
+{
+    fake.reset();
+    errorText.clear();
+    warningText.clear();
+    infoText.clear();
+}
+
+void DialogMessagesTest::cleanupTestCase()
+{
+    binding.reset();
+}
+
+void DialogMessagesTest::getResourceAnswersSixNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<void*>("function");
+
+    QTest::newRow("malloc") << QByteArray("malloc") << reinterpret_cast<void*>(&std::malloc);
+    QTest::newRow("free") << QByteArray("free") << reinterpret_cast<void*>(&std::free);
+    QTest::newRow("err_printf") << QByteArray("err_printf") << reinterpret_cast<void*>(&err_printf);
+    QTest::newRow("prg_printf") << QByteArray("prg_printf") << reinterpret_cast<void*>(&prg_printf);
+    QTest::newRow("wrn_printf") << QByteArray("wrn_printf") << reinterpret_cast<void*>(&wrn_printf);
+    QTest::newRow("inf_printf") << QByteArray("inf_printf") << reinterpret_cast<void*>(&inf_printf);
+    QTest::newRow("letter case counts") << QByteArray("Malloc") << static_cast<void*>(nullptr);
+    QTest::newRow("whole name only") << QByteArray("err_printf ") << static_cast<void*>(nullptr);
+    QTest::newRow("prefix is no name") << QByteArray("err") << static_cast<void*>(nullptr);
+    QTest::newRow("empty name") << QByteArray("") << static_cast<void*>(nullptr);
+    QTest::newRow("dbg_printf is not offered") << QByteArray("dbg_printf")
+                                               << static_cast<void*>(nullptr);
+}
+
+void DialogMessagesTest::getResourceAnswersSixNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(void*, function);
+    QCOMPARE(get_resource(name.constData()), function);
+}
+
+void DialogMessagesTest::handlersFormatAndCollect()
+{
+    err_printf("bitrate %d kbit/s is not allowed at %s", 448, "48 kHz");
+    wrn_printf("psychoacoustic model %d", 1);
+    inf_printf("%s", "target: DVD");
+    err_printf("second error");
+    QCOMPARE(errorText, QStringLiteral("bitrate 448 kbit/s is not allowed at 48 kHz\nsecond error\n"));
+    QCOMPARE(warningText, QStringLiteral("psychoacoustic model 1\n"));
+    QCOMPARE(infoText, QStringLiteral("target: DVD\n"));
+    // Narrow texts are the local 8-bit encoding (UTF-8 here).
+    inf_printf("%s", "50/15 \xC2\xB5s");
+    QVERIFY(infoText.endsWith(QString::fromUtf8("50/15 µs\n")));
+}
+
+void DialogMessagesTest::longMessagesAreCut()
+{
+    const QByteArray longText(2000, 'x');
+    err_printf("%s", longText.constData());
+    QCOMPARE(errorText.size(), MessageTextLimit + 1);
+    QCOMPARE(errorText, QString(MessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
+
+    const QByteArray exact(MessageTextLimit, 'y');
+    wrn_printf("%s", exact.constData());
+    QCOMPARE(warningText, QString::fromLatin1(exact) + QLatin1Char('\n'));
+
+    // Through the library as well, with a format that expands past the limit.
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    fake.addMessage("inf_printf", "%d: %s", FakeIntAndTextArgs, 12345, longText.constData());
+    QVERIFY(DlgAccess::checkSettings(dlg));
+    QCOMPARE(infoText.size(), MessageTextLimit + 1);
+    QVERIFY(infoText.startsWith(QStringLiteral("12345: xxx")));
+}
+
+void DialogMessagesTest::progressHandlerDoesNothing()
+{
+    prg_printf("%d%%", 50);
+    prg_printf(nullptr);
+    QVERIFY(errorText.isEmpty() && warningText.isEmpty() && infoText.isEmpty());
+}
+
+void DialogMessagesTest::infoWindowOrderAndColours_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QColor>("warning");
+    QTest::addColumn<QColor>("error");
+    QTest::addColumn<QColor>("information");
+
+    QTest::newRow("coloured") << unsigned(ColouredMessagesFlag) << QColor(235, 192, 0)
+                              << QColor(235, 0, 0) << QColor(235, 255, 255);
+    QTest::newRow("one colour without the flag") << 0u << QColor(235, 255, 255)
+                                                 << QColor(235, 255, 255) << QColor(235, 255, 255);
+}
+
+void DialogMessagesTest::infoWindowOrderAndColours()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(QColor, warning);
+    QFETCH(QColor, error);
+    QFETCH(QColor, information);
+
+    // Reported as information, error, warning, error: shown warnings, errors, information.
+    fake.addMessage("inf_printf", "information one");
+    fake.addMessage("err_printf", "error %d", FakeIntArg, 1);
+    fake.addMessage("wrn_printf", "warning %s", FakeTextArg, 0, "one");
+    fake.addMessage("err_printf", "error %d", FakeIntArg, 2);
+    fake.control->verdict = 1;
+
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, flags | BasicPageFlag);
+    QCOMPARE(errorColor, error);
+    QCOMPARE(warningColor, warning);
+    QCOMPARE(infoColor, information);
+    QVERIFY(!DlgAccess::checkSettings(dlg));
+
+    const QList<ColouredLine> lines = colouredLines(child<QTextEdit>(&dlg, "errorLog"));
+    QStringList texts;
+    for (const ColouredLine& line : lines)
+        texts << line.text;
+    QCOMPARE(texts, QStringList({"warning one", "error 1", "error 2", "information one"}));
+    QCOMPARE(lines[0].color, warning);
+    QCOMPARE(lines[1].color, error);
+    QCOMPARE(lines[2].color, error);
+    QCOMPARE(lines[3].color, information);
+}
+
+void DialogMessagesTest::checkWithoutMessagesLeavesWindowEmpty()
+{
+    fake.addMessage("err_printf", "an error");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, FileButtonsFlag);
+    auto* window = child<QTextEdit>(&dlg, "errorLog");
+    QVERIFY(!window->toPlainText().trimmed().isEmpty());
+    fake.control->messageCount = 0;
+    QVERIFY(DlgAccess::checkSettings(dlg));
+    QVERIFY(window->toPlainText().trimmed().isEmpty());
+    QVERIFY(colouredLines(window).isEmpty());
+}
+
+void DialogMessagesTest::messagesAreShownAsPlainText()
+{
+    fake.addMessage("err_printf", "%s", FakeTextArg, 0, "<b>bitrate</b> < 32 & > 448");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    DlgAccess::checkSettings(dlg);
+    QCOMPARE(child<QTextEdit>(&dlg, "errorLog")->toPlainText().trimmed(),
+             QStringLiteral("<b>bitrate</b> < 32 & > 448"));
+}
+
+void DialogMessagesTest::everyCheckStartsAfresh()
+{
+    fake.addMessage("wrn_printf", "warned");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag);
+    DlgAccess::checkSettings(dlg);
+    DlgAccess::checkSettings(dlg);
+    QCOMPARE(warningText, QStringLiteral("warned\n"));
+    QCOMPARE(colouredLines(child<QTextEdit>(&dlg, "errorLog")).size(), 1);
+}
+
+void DialogMessagesTest::suppressedCheckDoesNothing()
+{
+    // The constructor's own fill of the controls runs no check; a check while it runs fails.
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | NoInitialCheckFlag | FileButtonsFlag);
+    QCOMPARE(fake.control->checkCalls, 0);
+    QVERIFY(child<QTextEdit>(&dlg, "errorLog")->toPlainText().isEmpty());
+}
+
+void DialogMessagesTest::hiddenInfoWindowShowsMessageBoxes()
+{
+    fake.addMessage("err_printf", "error %d", FakeIntArg, 7);
+    fake.addMessage("wrn_printf", "a warning");
+    fake.addMessage("inf_printf", "some information");
+
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | ColouredMessagesFlag);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* window = child<QTextEdit>(&dlg, "errorLog");
+    window->hide();
+
+    MessageBoxAnswerer answerer;
+    QVERIFY(DlgAccess::checkSettings(dlg));
+    QCOMPARE(answerer.seen.size(), 3);
+    const QMessageBox::Icon icons[] = {QMessageBox::Critical, QMessageBox::Warning,
+                                       QMessageBox::Information};
+    const QString texts[] = {"error 7\n", "a warning\n", "some information\n"};
+    for (int i = 0; i < 3; ++i) {
+        const auto& seen = answerer.seen[i];
+        QCOMPARE(seen.icon, icons[i]);
+        QCOMPARE(seen.text, texts[i]);
+        QCOMPARE(seen.title, QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder"));
+        QCOMPARE(seen.parent, window->parentWidget());
+        QVERIFY(seen.modal);
+        QCOMPARE(seen.buttons, 1);
+        QVERIFY(!seen.hasDefault);
+    }
+    // Shown, so not collected.
+    QVERIFY(errorText.isEmpty() && warningText.isEmpty() && infoText.isEmpty());
+    QVERIFY(window->toPlainText().trimmed().isEmpty());
+}
+
+void DialogMessagesTest::unshownDialogStillCollects()
+{
+    // Not on screen is not hidden: the window of a dialog not yet shown collects.
+    fake.addMessage("err_printf", "collected");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    QVERIFY(!child<QTextEdit>(&dlg, "errorLog")->isVisible());
+    QVERIFY(!child<QTextEdit>(&dlg, "errorLog")->isHidden());
+    DlgAccess::checkSettings(dlg);
+    QCOMPARE(errorText, QStringLiteral("collected\n"));
+}
+
+QTEST_MAIN(DialogMessagesTest)
+#include "tst_dialog_messages.moc"
