@@ -138,7 +138,7 @@ void cfgCopyText(char* field, std::size_t room, const char* text, std::size_t le
     if (text) {
         while (n < length && n < room - 1 && text[n] != '\0')
             ++n;
-        std::memcpy(field, text, n);
+        std::memmove(field, text, n); // the text may be the field itself
     }
     field[n] = '\0';
 }
@@ -194,7 +194,7 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
 ConfigLine* cfgReadFile(const char* path)
 {
     LineChain chain;
-    if (std::FILE* file = path ? std::fopen(path, "r") : nullptr) {
+    if (std::FILE* file = path ? std::fopen(path, "re") : nullptr) {
         char buffer[LineCapacity];
         while (!chain.outOfMemory) {
             std::memset(buffer, 0, sizeof buffer);

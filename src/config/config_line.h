@@ -17,6 +17,8 @@ constexpr int32_t CfgKeyLine = 1;
 // Room of each text field: 511 characters and a zero byte.
 constexpr int32_t CfgFieldSize = 512;
 
+// A list is made only by the store (cfgReadFile, cfgSetValue), which keeps some bookkeeping
+// beside each line; it is freed only by cfgFreeLines or cfgWriteFile.
 struct ConfigLine
 {
     int32_t kind;               // CfgOtherLine, CfgSectionLine or CfgKeyLine

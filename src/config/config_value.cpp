@@ -188,8 +188,7 @@ int32_t saveScalar(ConfigLine* lines, const char* section, const char* key, Elem
         // array, whose data is an array of text pointers, and unlike a load, which stores a
         // pointer); cut at the value's room.
         std::snprintf(text, sizeof text, "%s", static_cast<const char*>(data));
-    } else if (element != Element::None
-               && formatElement(text, sizeof text, element, data, 0) < 0) {
+    } else if (element != Element::None && formatElement(text, sizeof text, element, data, 0) < 0) {
         text[0] = '\0';
     }
     cfgSetValue(lines, section, key, text);

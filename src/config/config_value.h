@@ -10,14 +10,14 @@
 // Type words: "byte", "uint8", "int8", "short", "uint16", "int16", "uint32", "int32", "int",
 // "int64", "dbl", "str"; mode words "load" and "save" (both compared exactly).
 //
-// With count null, data points to one scalar of the type. With count given, data points to an
-// array: "save" writes *count elements as "{a,b,c}" (nothing for a count below 1 or null data;
-// when the text would pass the value's 511 characters, it keeps the whole elements that fit).
-// "load" splits the text between "{" and "}" at runs of blanks and commas; a positive *count on
-// input is the capacity of the caller's array, and at most that many elements are stored; a
-// *count of 0 or less means no limit is known and every element found is stored. *count receives
-// the number of elements taken (also when data is null or the type word is unknown, in which
-// case nothing is stored).
+// With count null, data points to one scalar of the type; a null data stores and loads nothing.
+// With count given, data points to an array: "save" writes *count elements as "{a,b,c}" (nothing
+// for a count below 1 or null data; when the text would pass the value's 511 characters, it keeps
+// the whole elements that fit). "load" splits the text between "{" and "}" at runs of blanks and
+// commas; a positive *count on input is the capacity of the caller's array, and at most that many
+// elements are stored; a *count of 0 or less means no limit is known and every element found is
+// stored. *count receives the number of elements taken (also when data is null or the type word is
+// unknown, in which case nothing is stored).
 //
 // Integer words: base 16 after "0x"/"0X", else base 10, limited to the signed 32-bit range, then
 // the low bits of the element width. "int64" is written and read with all its digits. "dbl" is
