@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The benchmark command: builds the module, the companions, mpa-config and the benchmark
+# programs (Release), makes the media files, and runs the three benchmarks side by side with
+# their peers (bench/bench.py). The report goes to bench/results.md (--short: to the build
+# folder) and to standard output.
+#   bench/run.sh [--short] [--no-build] [--build-dir DIR] [--out FILE] [--rounds N]
+#                [--only import,store,dialog]
+# --short: small files only, three rounds, no Xvfb; well under a minute (the CI smoke test).
+# Peers that are not installed (ffprobe, mediainfo, strace, Xvfb, libavformat) are skipped.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=$root/build-bench
+short=""
+nobuild=""
+out=""
+extra=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --short) short=--short ;;
+    --no-build) nobuild=1 ;;
+    --build-dir) build=$2; shift ;;
+    --out) out=$2; shift ;;
+    --rounds) extra+=(--rounds "$2"); shift ;;
+    --only) extra+=(--only "$2"); shift ;;
+    *) echo "usage: bench/run.sh [--short] [--no-build] [--build-dir DIR] [--out FILE]" \
+            "[--rounds N] [--only PARTS]" >&2; exit 2 ;;
+    esac
+    shift
+done
+build=$(mkdir -p "$build" && cd "$build" && pwd)
+
+if [ -z "$nobuild" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_BENCH=ON \
+          -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --target qb_bench
+fi
+for f in bin/mpa-config lib/qb_config_mpa.so bench/qb_bench_import bench/qb_bench_store \
+         bench/qb_bench_dialog; do
+    [ -e "$build/$f" ] || { echo "bench: $build/$f is missing (build target qb_bench)" >&2; exit 1; }
+done
+
+media=$build/bench/media
+"$here/make_media.sh" "$media" $short
+disk=$build/bench
+if [ -z "$out" ]; then
+    if [ -n "$short" ]; then out=$build/bench/results-short.md; else out=$here/results.md; fi
+fi
+exec python3 "$here/bench.py" --build "$build" --media "$media" --disk "$disk" --out "$out" \
+     $short "${extra[@]}"
