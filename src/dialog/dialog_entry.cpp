@@ -73,17 +73,15 @@ void placeOverHostWindow(MPAEncoderDlg* dialog, QWindow* host, NativeWindowRect 
 // Activates the dialog once the modal run has shown it.
 void activateWhenShown(MPAEncoderDlg* dialog)
 {
-    QTimer::singleShot(0, dialog, [dialog] {
-        dialog->raise();
-        dialog->activateWindow();
-    });
+    QTimer::singleShot(0, dialog, [dialog] { dialog->activateWindow(); });
 }
 
 // Runs the dialog modally and destroys it; the dialog's result code.
 int runDialog(QApplication* app, MPAEncoderDlg* dialog)
 {
-    QObject::connect(app, &QGuiApplication::lastWindowClosed, app, &QCoreApplication::quit,
-                     Qt::UniqueConnection);
+    // Made once per application object however many runs it serves (quit() is static, which
+    // leaves the string form as the one that can refuse a second connection).
+    QObject::connect(app, SIGNAL(lastWindowClosed()), app, SLOT(quit()), Qt::UniqueConnection);
     QPointer<MPAEncoderDlg> guard(dialog);
     const int result = dialog->exec();
     delete guard.data();

@@ -1,0 +1,21 @@
+# SPDX-License-Identifier: MIT
+# The dialog entry: results, both hosting modes, repeated calls and the native X11 parent.
+set(entry_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# A host without an application object: drives the built module from a child process.
+add_executable(dialog_entry_probe ${entry_dir}/dialog_entry_probe.cpp)
+set_target_properties(dialog_entry_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${QB_TEST_OUTPUT_DIRECTORY})
+target_include_directories(dialog_entry_probe PRIVATE ${PROJECT_SOURCE_DIR}/include
+                           ${PROJECT_SOURCE_DIR}/tests/common)
+target_link_libraries(dialog_entry_probe PRIVATE Qt6::Widgets Qt6::Test xcb ${CMAKE_DL_LIBS})
+add_dependencies(dialog_entry_probe qb_config_mpa qb_enc_mpa qb_mpegin gui_mpa_localize)
+
+qb_add_qtest(tst_dialog_entry SOURCES ${entry_dir}/tst_dialog_entry.cpp LIBS qb_dialog)
+add_dependencies(tst_dialog_entry dialog_entry_probe)
+
+# Own-application mode and the native parent window, each in child processes (the latter under
+# a private X server; skipped without one).
+qb_add_qtest(tst_dialog_entry_hosting SOURCES ${entry_dir}/tst_dialog_entry_hosting.cpp
+             LIBS Qt6::Core)
+add_dependencies(tst_dialog_entry_hosting dialog_entry_probe)

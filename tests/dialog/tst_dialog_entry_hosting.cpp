@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// The dialog entry with an application object of its own, seen from a host without one
+// (dialog_entry_probe in a child process): repeated calls, the user's language, and the dialog
+// over a native X11 window under a private X server.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    QList<QJsonObject> calls;
+    QString errors;
+};
+
+QString probePath()
+{
+    return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/tests/dialog_entry_probe";
+}
+
+QString exampleSettings()
+{
+    return QString::fromLocal8Bit(qgetenv("QB_SOURCE_DIR")) + "/examples/settings.cfg";
+}
+
+// The environment of a user whose language is `lang` alone.
+QProcessEnvironment userEnvironment(const QString& lang, const QString& platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    return env;
+}
+
+ProbeRun runProgram(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& env)
+{
+    ProbeRun run;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.errors = QStringLiteral("timed out");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            run.calls << doc.object();
+    }
+    return run;
+}
+
+ProbeRun runProbe(const QStringList& arguments, const QProcessEnvironment& env)
+{
+    return runProgram(probePath(), arguments, env);
+}
+
+// The probe under a private X server of its own (xvfb-run picks a free display).
+ProbeRun runProbeUnderX(const QStringList& arguments, const QProcessEnvironment& env)
+{
+    const QStringList xvfb{QStringLiteral("-a"),
+                           QStringLiteral("-n"),
+                           QString::number(QRandomGenerator::global()->bounded(100, 30000)),
+                           QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 1280x1024x24 -nolisten tcp"),
+                           probePath()};
+    return runProgram(QStringLiteral("xvfb-run"), xvfb + arguments, env);
+}
+
+bool haveXServer()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty();
+}
+
+const QString englishTitle = QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder Dialog");
+
+} // namespace
+
+class TestDialogEntryHosting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ownApplicationForEachCall()
+    {
+        const ProbeRun run = runProbe({QStringLiteral("--settings"), exampleSettings(),
+                                       QStringLiteral("reject"), QStringLiteral("accept"),
+                                       QStringLiteral("close"), QStringLiteral("reject")},
+                                      userEnvironment(QStringLiteral("C"),
+                                                      QStringLiteral("offscreen")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 4);
+        const int expected[] = {1001, 1000, 1001, 1001};
+        for (int i = 0; i < 4; ++i) {
+            const QJsonObject& call = run.calls[i];
+            QCOMPARE(call["result"].toInt(), expected[i]);
+            QCOMPARE(call["className"].toString(), QStringLiteral("MPAEncoderDlg"));
+            QCOMPARE(call["title"].toString(), englishTitle);
+            // A top-level window without a parent, 400 wide, and the application gone again.
+            QCOMPARE(call["hasParent"].toBool(), false);
+            QCOMPARE(call["width"].toInt(), 400);
+            QCOMPARE(call["applicationLeft"].toBool(), false);
+            QVERIFY(!call.contains("stayedOpen"));
+            QVERIFY(call["tailUnchanged"].toBool());
+            if (expected[i] == 1001)
+                QVERIFY(call["recordUnchanged"].toBool());
+        }
+    }
+
+    void userLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("German") << "de_DE.UTF-8"
+                                << QStringLiteral("Quillbarrow MPEG-1/2-Audioencoder – Einstellungen");
+        QTest::newRow("Japanese") << "ja_JP.UTF-8"
+                                  << QStringLiteral("Quillbarrow MPEG-1/2 オーディオエンコーダー設定");
+        QTest::newRow("French") << "fr_FR.UTF-8" << englishTitle;
+        QTest::newRow("English") << "en_US.UTF-8" << englishTitle;
+    }
+    void userLanguage()
+    {
+        // The probe's own folder has no translation: it is found beside the module.
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        const ProbeRun run = runProbe({QStringLiteral("--settings"), exampleSettings(),
+                                       QStringLiteral("reject"), QStringLiteral("accept")},
+                                      userEnvironment(lang, QStringLiteral("offscreen")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 2);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[1]["result"].toInt(), 1000);
+        // Both calls translated: the second application object gets the translation again.
+        QCOMPARE(run.calls[0]["title"].toString(), title);
+        QCOMPARE(run.calls[1]["title"].toString(), title);
+    }
+
+    void centredOverNativeWindow_data()
+    {
+        QTest::addColumn<QString>("window"); // x,y,width,height
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        // left 100, top 50, right 901, bottom 651: (1001 / 2) - 200, (701 / 2) - 250.
+        QTest::newRow("halves truncated") << "100,50,801,601" << 300 << 100;
+        // A window lower than the dialog puts it partly above the screen: no clamping.
+        QTest::newRow("small window near the top") << "7,9,640,480" << 127 << -1;
+    }
+    void centredOverNativeWindow()
+    {
+        if (!haveXServer())
+            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+        QFETCH(QString, window);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        const ProbeRun run = runProbeUnderX({QStringLiteral("--window"), window,
+                                             QStringLiteral("--settings"), exampleSettings(),
+                                             QStringLiteral("reject"), QStringLiteral("accept")},
+                                            userEnvironment(QStringLiteral("C"),
+                                                            QStringLiteral("xcb")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 2);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[1]["result"].toInt(), 1000);
+        for (const QJsonObject& call : run.calls) {
+            QCOMPARE(call["platform"].toString(), QStringLiteral("xcb"));
+            const qint64 parent = call["parentWindow"].toInteger();
+            QVERIFY(parent != 0);
+            // Transient for the host's window, modal, and where the X server says it is.
+            QCOMPARE(call["transientParent"].toInteger(), parent);
+            QCOMPARE(call["xTransientFor"].toInteger(), parent);
+            QCOMPARE(call["modality"].toInt(), int(Qt::ApplicationModal));
+            QCOMPARE(call["x"].toInt(), x);
+            QCOMPARE(call["y"].toInt(), y);
+            QCOMPARE(call["xX"].toInt(), x);
+            QCOMPARE(call["xY"].toInt(), y);
+            QCOMPARE(call["xWidth"].toInt(), 400);
+        }
+    }
+
+    void unknownNativeWindowOpensWithoutParent()
+    {
+        if (!haveXServer())
+            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+        const ProbeRun run = runProbeUnderX({QStringLiteral("--bad-window"), QStringLiteral("close")},
+                                            userEnvironment(QStringLiteral("C"),
+                                                            QStringLiteral("xcb")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 1);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[0]["transientParent"].toInteger(), 0);
+        QVERIFY(run.calls[0]["xTransientFor"].toInteger() != run.calls[0]["parentWindow"].toInteger());
+    }
+
+    void nativeWindowIgnoredWhereThePlatformHasNone()
+    {
+        // An X window exists, but the toolkit draws offscreen: no foreign parent there.
+        if (!haveXServer())
+            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+        const ProbeRun run = runProbeUnderX({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
+                                             QStringLiteral("reject")},
+                                            userEnvironment(QStringLiteral("C"),
+                                                            QStringLiteral("offscreen")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 1);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[0]["platform"].toString(), QStringLiteral("offscreen"));
+        QCOMPARE(run.calls[0]["transientParent"].toInteger(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDialogEntryHosting)
+#include "tst_dialog_entry_hosting.moc"

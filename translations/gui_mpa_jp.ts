@@ -1,0 +1,297 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>BasicPage</name>
+    <message>
+        <source>Audio Format</source>
+        <translation>オーディオ形式</translation>
+    </message>
+</context>
+<context>
+    <name>IBasicPage</name>
+    <message>
+        <source>Basic Page</source>
+        <translation>基本設定</translation>
+    </message>
+</context>
+<context>
+    <name>IMPAEncoderDlg</name>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder Dialog</source>
+        <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー設定</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>プリセット：</translation>
+    </message>
+    <message>
+        <source>Click this button to load/restore the default settings for selected preset.</source>
+        <translation>選択したプリセットの既定の設定を読み込み、元に戻します。</translation>
+    </message>
+    <message>
+        <source>Alt+L</source>
+        <translation>Alt+L</translation>
+    </message>
+    <message>
+        <source>Alt+S</source>
+        <translation>Alt+S</translation>
+    </message>
+    <message>
+        <source>Info Window</source>
+        <translation>情報ウィンドウ</translation>
+    </message>
+    <message>
+        <source>Basic Settings</source>
+        <translation>基本設定</translation>
+    </message>
+</context>
+<context>
+    <name>IMPEGAudioPage</name>
+    <message>
+        <source>MPEG Audio Page</source>
+        <translation>MPEG オーディオ</translation>
+    </message>
+    <message>
+        <source>Layer:</source>
+        <translation>レイヤー：</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>モード：</translation>
+    </message>
+    <message>
+        <source>Bitrate (kbps):</source>
+        <extracomment>kbps: kilobits per second, the unit of the bitrate rows</extracomment>
+        <translation>ビットレート (kbps)：</translation>
+    </message>
+    <message>
+        <source>Psychoacoustic Model:</source>
+        <translation>心理音響モデル：</translation>
+    </message>
+    <message>
+        <source>Emphasis:</source>
+        <translation>エンファシス：</translation>
+    </message>
+    <message>
+        <source>Set private bit</source>
+        <translation>プライベートビット</translation>
+    </message>
+    <message>
+        <source>Set copyright bit</source>
+        <translation>著作権ビット</translation>
+    </message>
+    <message>
+        <source>Set error protection bit</source>
+        <translation>エラー保護 (CRC)</translation>
+    </message>
+    <message>
+        <source>Set original bit</source>
+        <translation>オリジナルビット</translation>
+    </message>
+</context>
+<context>
+    <name>MPAEncoderDlg</name>
+    <message>
+        <source>Load Config File...</source>
+        <translation>設定ファイルを開く...</translation>
+    </message>
+    <message>
+        <source>Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p *.mp2 *.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)</source>
+        <translation>設定ファイル (*.cfg *.ini);;MPEG ファイル (*.m2p *.m2t *.m4p *.mp2 *.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)</translation>
+    </message>
+    <message>
+        <source>Save Config File...</source>
+        <translation>設定ファイルを保存...</translation>
+    </message>
+    <message>
+        <source>Config Files (*.cfg *.ini)</source>
+        <translation>設定ファイル (*.cfg *.ini)</translation>
+    </message>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder</source>
+        <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー</translation>
+    </message>
+    <message>
+        <source>File already exists.
+Do you want to overwrite it?</source>
+        <translation>ファイルは既に存在します。
+上書きしますか？</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved.</source>
+        <translation>ファイル %1 を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder Dialog</source>
+        <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー設定</translation>
+    </message>
+    <message>
+        <source>Restore preset</source>
+        <translation>プリセットに戻す</translation>
+    </message>
+    <message>
+        <source>Load settings</source>
+        <translation>設定を読み込む</translation>
+    </message>
+    <message>
+        <source>Save settings</source>
+        <translation>設定を保存</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Basic Settings</source>
+        <translation>基本設定</translation>
+    </message>
+    <message>
+        <source>AVC HD</source>
+        <translation>AVC HD</translation>
+    </message>
+    <message>
+        <source>MPEG-1</source>
+        <translation>MPEG-1</translation>
+    </message>
+    <message>
+        <source>MPEG-1 VideoCD</source>
+        <translation>MPEG-1 VideoCD</translation>
+    </message>
+    <message>
+        <source>MPEG-1 DVD</source>
+        <translation>MPEG-1 DVD</translation>
+    </message>
+    <message>
+        <source>MPEG-1 DVD-VR</source>
+        <translation>MPEG-1 DVD-VR</translation>
+    </message>
+    <message>
+        <source>MPEG-2</source>
+        <translation>MPEG-2</translation>
+    </message>
+    <message>
+        <source>MPEG-2 SuperVCD</source>
+        <translation>MPEG-2 SuperVCD</translation>
+    </message>
+    <message>
+        <source>MPEG-2 DVD</source>
+        <translation>MPEG-2 DVD</translation>
+    </message>
+    <message>
+        <source>MPEG-2 DVD-VR</source>
+        <translation>MPEG-2 DVD-VR</translation>
+    </message>
+    <message>
+        <source>MPEG-2 DVB</source>
+        <translation>MPEG-2 DVB</translation>
+    </message>
+    <message>
+        <source>MPEG-2 MICROMV</source>
+        <translation>MPEG-2 MICROMV</translation>
+    </message>
+    <message>
+        <source>MPEG-2 DVHS</source>
+        <translation>MPEG-2 DVHS</translation>
+    </message>
+    <message>
+        <source>MPEG-2 ATSC</source>
+        <translation>MPEG-2 ATSC</translation>
+    </message>
+    <message>
+        <source>MPEG-2 ATSC high</source>
+        <translation>MPEG-2 ATSC high</translation>
+    </message>
+    <message>
+        <source>MPEG-2 HDV HD1</source>
+        <translation>MPEG-2 HDV HD1</translation>
+    </message>
+    <message>
+        <source>MPEG-2 HDV HD2</source>
+        <translation>MPEG-2 HDV HD2</translation>
+    </message>
+    <message>
+        <source>MPEG-2 D10</source>
+        <translation>MPEG-2 D10</translation>
+    </message>
+    <message>
+        <source>MPEG-2 CableLabs</source>
+        <translation>MPEG-2 CableLabs</translation>
+    </message>
+    <message>
+        <source>MPEG-2 HD DVD</source>
+        <translation>MPEG-2 HD DVD</translation>
+    </message>
+    <message>
+        <source>MPEG-2 Blu-ray Disc</source>
+        <translation>MPEG-2 Blu-ray Disc</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder</source>
+        <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー</translation>
+    </message>
+    <message>
+        <source>Layer 1</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Layer 1</translation>
+    </message>
+    <message>
+        <source>Layer 2</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Layer 2</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Joint Stereo</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
+        <source>Dual Channel</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Dual Channel</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Model 1</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Model 1</translation>
+    </message>
+    <message>
+        <source>Model 2</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Model 2</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>50/15 µs</source>
+        <extracomment>Emphasis with the time constants 50 and 15 microseconds (µs)</extracomment>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>50/15 µs</translation>
+    </message>
+    <message>
+        <source>CCITT J.17</source>
+        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
+        <translation>CCITT J.17</translation>
+    </message>
+</context>
+</TS>
