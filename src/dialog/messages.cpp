@@ -116,17 +116,32 @@ void* get_resource(const char* name)
 
 } // extern "C"
 
-void appendMessageParagraph(QTextEdit* window, const QString& text, const QColor& color)
+namespace {
+
+// Each message of text as a line of its own in color; a message's closing line feed ends its
+// line, it adds no empty one.
+void insertMessages(QTextCursor& cursor, const QString& text, const QColor& color)
 {
     QTextCharFormat format;
     format.setForeground(color);
-    QTextCursor cursor(window->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!window->document()->isEmpty())
+    QString lines = text;
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    if (lines.isEmpty())
+        return;
+    if (!cursor.atStart())
         cursor.insertBlock(QTextBlockFormat(), format);
     // Plain text: a message is never read as markup.
-    cursor.insertText(text, format);
-    window->setTextColor(color);
+    cursor.insertText(lines, format);
+}
+
+} // namespace
+
+void appendMessageParagraph(QTextEdit* window, const QString& text, const QColor& color)
+{
+    QTextCursor cursor(window->document());
+    cursor.movePosition(QTextCursor::End);
+    insertMessages(cursor, text, color);
 }
 
 void showCollectedMessages(QTextEdit* window)
@@ -134,15 +149,11 @@ void showCollectedMessages(QTextEdit* window)
     if (!window)
         return;
     window->clear();
-    QTextCharFormat format;
-    format.setForeground(warningColor);
     QTextCursor cursor(window->document());
-    cursor.insertText(warningText, format);
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    format.setForeground(errorColor);
-    cursor.insertText(errorText, format);
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    format.setForeground(infoColor);
-    cursor.insertText(infoText, format);
-    window->setTextColor(infoColor);
+    insertMessages(cursor, warningText, warningColor);
+    insertMessages(cursor, errorText, errorColor);
+    insertMessages(cursor, infoText, infoColor);
+    // The first message, the most important, in view.
+    window->moveCursor(QTextCursor::Start);
+    window->ensureCursorVisible();
 }

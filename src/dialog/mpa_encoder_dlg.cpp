@@ -85,6 +85,9 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
                                               QPalette::Disabled})
         palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
     ui->errorLog->setPalette(palette);
+    // A style sheet replaces the palette's background; the window's own rule keeps it black
+    // under every skin, since the message colours are light.
+    ui->errorLog->setStyleSheet(QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
     errorColor = QColor(235, 0, 0);
     warningColor = QColor(235, 192, 0);
     infoColor = QColor(235, 255, 255);
@@ -107,6 +110,10 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
         connect(basicSettingsPage, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
     }
+    // The tab widget's size hint follows the platform's fonts; at a fixed size it would hold the
+    // splitter narrower than the frames above and below it, and keep its page from growing with
+    // the dialog's height.
+    ui->tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     if (!(flags & FileButtonsFlag)) {
         ui->buttonLoad->hide();

@@ -111,6 +111,24 @@ void DialogLookTest::render()
                  name);
     }
     QCOMPARE(child<QLabel>(&dlg, "bannerFrame")->isVisible(), banner);
+
+    // The frames line up: the splitter's info window and tab widget span the dialog's width
+    // like the preset and button frames do.
+    const int right = rectIn(child<QWidget>(&dlg, "presetFrame"), &dlg).right();
+    QCOMPARE(rectIn(child<QWidget>(&dlg, "buttonFrame"), &dlg).right(), right);
+    QCOMPARE(rectIn(child<QWidget>(&dlg, "infoFrame"), &dlg).right(), right);
+    QCOMPARE(rectIn(tabWidget, &dlg).right(), right);
+
+    // The light message colours stay on black in every skin.
+    auto* errorLog = child<QTextEdit>(&dlg, "errorLog");
+    const QImage log = errorLog->viewport()->grab().toImage();
+    const QColor background = log.pixelColor(log.width() - 4, log.height() / 2);
+    QVERIFY2(background.lightness() < 16, qPrintable(background.name()));
+
+    // A taller dialog gives the room to the settings page.
+    const int tabHeight = tabWidget->height();
+    dlg.resize(dlg.width(), dlg.height() + 200);
+    QTRY_VERIFY(tabWidget->height() > tabHeight + 100);
 }
 
 QTEST_MAIN(DialogLookTest)

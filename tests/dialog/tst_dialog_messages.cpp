@@ -204,6 +204,9 @@ void DialogMessagesTest::infoWindowOrderAndColours()
     for (const ColouredLine& line : lines)
         texts << line.text;
     QCOMPARE(texts, QStringList({"warning one", "error 1", "error 2", "information one"}));
+    // One line per message, no empty lines between the kinds.
+    QCOMPARE(child<QTextEdit>(&dlg, "errorLog")->toPlainText(),
+             QStringLiteral("warning one\nerror 1\nerror 2\ninformation one"));
     QCOMPARE(lines[0].color, warning);
     QCOMPARE(lines[1].color, error);
     QCOMPARE(lines[2].color, error);
