@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# Localization: the language, the translation's folder, the localization library beside it, and
+# the library's message texts.
+set(l10n_dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(localization_probe ${l10n_dir}/localization_probe.cpp)
+set_target_properties(localization_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${QB_TEST_OUTPUT_DIRECTORY})
+target_link_libraries(localization_probe PRIVATE qb_core Qt6::Core)
+
+# A stand-in gui_mpa_localize.so with known answers, in a folder of its own.
+add_library(localize_double MODULE ${l10n_dir}/localize_double.cpp)
+set_target_properties(localize_double PROPERTIES PREFIX "" OUTPUT_NAME gui_mpa_localize
+                      LIBRARY_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY}/localize_double)
+
+qb_add_qtest(tst_localization SOURCES ${l10n_dir}/tst_localization.cpp LIBS qb_core)
+add_dependencies(tst_localization localization_probe localize_double gui_mpa_localize
+                 qb_translations)
+
+qb_add_qtest(tst_localize_library SOURCES ${l10n_dir}/tst_localize_library.cpp LIBS Qt6::Core)
+target_include_directories(tst_localize_library PRIVATE ${PROJECT_SOURCE_DIR}/companions/enc_mpa)
+add_dependencies(tst_localize_library gui_mpa_localize)
