@@ -120,6 +120,7 @@ private slots:
     void loadedStreamTypeIsNormalisedOverTwoRefreshes();
     void loadedFileReachesHostOnlyOnOk();
     void loadStreamFile();
+    void shortcutsPressFileButtons();
 
     void dragEnterBySuffix_data();
     void dragEnterBySuffix();
@@ -411,6 +412,20 @@ void DialogFilesTest::loadStreamFile()
     QCOMPARE(child<QComboBox>(&dlg, "modeList")->currentText(), QStringLiteral("Mono"));
     QCOMPARE(fake.control->lastCheckFrequency, 44100);
     QCOMPARE(record.audio_frequency, 48000);
+}
+
+void DialogFilesTest::shortcutsPressFileButtons()
+{
+    MPASettings record = hostRecord();
+    ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(dlg.openQuestions.size(), 1);
+    QTest::keyClick(&dlg, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(dlg.saveQuestions.size(), 1);
+    QCOMPARE(dlg.openQuestions.size(), 1);
 }
 
 void DialogFilesTest::dragEnterBySuffix_data()

@@ -57,6 +57,7 @@ private slots:
     void escapeRejects();
     void okCopiesOnlyEncoderBlock();
     void okWaitsForPassingCheck();
+    void returnPressesOk();
 
     void skinsReplaceWhole();
     void skinKeysWorkFromChildControls();
@@ -728,6 +729,20 @@ void DialogMainTest::okWaitsForPassingCheck()
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(record.audio_mode, 3);
+}
+
+void DialogMainTest::returnPressesOk()
+{
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag);
+    dlg.open();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.setFocus();
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QCOMPARE(fake.control->checkCalls, 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fake.control->defaultsCalls, 0);
 }
 
 namespace {
