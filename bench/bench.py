@@ -531,66 +531,80 @@ def bench_dialog(a, out):
                "process; %d fresh processes per side, interleaved. One change: a click on the "
                "copyright box (QTest::mouseClick), which runs the change set, the working copy, "
                "`updateControls()` and the check, %d clicks. Peak resident memory: ru_maxrss of "
-               "the process after its two dialogs.\n" % (rounds, changes))
+               "the process after its two dialogs. \"Own application\": no HostApplicationFlag, the "
+               "module makes and destroys a QApplication in each call (and the bare side does "
+               "the same); \"host application\": HostApplicationFlag with the benchmark's "
+               "QApplication, made before the timed calls (the bare side shows its dialogs under "
+               "the same kind of object).\n" % (rounds, changes))
     if not display and not a.short:
         out.append("Xvfb missing: only offscreen measured.\n")
     goals = {"first": True, "second": True, "change": True, "memory": True}
-    hdr = "| Platform | widgets | first ms ours | first ms bare | ours / bare | goal ≤ 1.3 | " \
+    hdr = "| Platform, application object | widgets | first ms ours | first ms bare | ours / bare | goal ≤ 1.3 | " \
           "second ms ours | second ms bare | goal < 3 ms | one change µs | goal < 200 µs | " \
           "peak RSS MiB ours | bare | ours / bare | goal ≤ 1.2 |"
     out.append(hdr)
     out.append("|" + "---|" * (hdr.count("|") - 1))
     try:
         for pname, env in platforms:
-            mod, bare = [], []
-            widgets = None
-            error = None
-            for r in range(rounds):
-                order = ["module", "bare"] if r % 2 == 0 else ["bare", "module"]
-                if widgets is None:
-                    order = ["module", "bare"]
-                for side in order:
-                    cmd = [prog, "module", module, str(changes if r == 0 else 0)] \
-                        if side == "module" else [prog, "bare", str(widgets or 60)]
-                    try:
-                        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           env=env, timeout=60, check=False)
-                        d = json.loads(p.stdout.decode().strip().splitlines()[-1])
-                    except (ValueError, IndexError, subprocess.TimeoutExpired) as e:
-                        error = "%s: %s" % (side, getattr(p, "stderr", b"").decode(
-                            errors="replace").strip()[-300:] if not isinstance(
-                                e, subprocess.TimeoutExpired) else "timed out")
+            for hosting, mside, bside in (("own application", "module", "bare"),
+                                          ("host application", "module-host", "bare-host")):
+                mod, bare = [], []
+                widgets = None
+                error = None
+                for r in range(rounds):
+                    order = [mside, bside] if r % 2 == 0 or widgets is None else [bside, mside]
+                    for side in order:
+                        if side == "module":
+                            cmd = [prog, side, module, str(changes if r == 0 else 0)]
+                        elif side == "module-host":
+                            cmd = [prog, side, module]
+                        else:
+                            cmd = [prog, side, str(widgets or 60)]
+                        p = None
+                        try:
+                            p = subprocess.run(cmd, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE, env=env, timeout=60,
+                                               check=False)
+                            d = json.loads(p.stdout.decode().strip().splitlines()[-1])
+                        except (ValueError, IndexError, subprocess.TimeoutExpired) as e:
+                            error = "%s: %s" % (side, "timed out" if isinstance(
+                                e, subprocess.TimeoutExpired) else
+                                p.stderr.decode(errors="replace").strip()[-300:])
+                            break
+                        (mod if side == mside else bare).append(d)
+                        if side == mside and widgets is None:
+                            widgets = d["widgets"]
+                    if error:
                         break
-                    (mod if side == "module" else bare).append(d)
-                    if side == "module" and widgets is None:
-                        widgets = d["widgets"]
-                if error:
-                    break
-            if error or not mod or not bare:
-                out.append("| %s | failed: %s |" % (pname, error or "no result"))
-                for k in goals:
-                    goals[k] = False
-                continue
-            n = min(len(mod), len(bare))
-            fr = ratios([m["first_ms"] for m in mod[:n]], [b["first_ms"] for b in bare[:n]])
-            ch = [c for m in mod for c in m["change_us"]]
-            mr = ratios([m["maxrss_kb"] for m in mod[:n]], [b["maxrss_kb"] for b in bare[:n]])
-            second = [m["second_ms"] for m in mod]
-            f1 = "{:.1f}"
-            goals["first"] &= med(fr) <= 1.3
-            goals["second"] &= med(second) < 3
-            goals["change"] &= bool(ch) and med(ch) < 200
-            goals["memory"] &= med(mr) <= 1.2
-            out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
-                       % (pname, widgets, spread([m["first_ms"] for m in mod], f1),
-                          spread([b["first_ms"] for b in bare], f1), spread(fr),
-                          verdict(med(fr) <= 1.3), spread(second),
-                          spread([b["second_ms"] for b in bare]), verdict(med(second) < 3),
-                          spread(ch, "{:.0f}") if ch else "n/a (no copyright box)",
-                          verdict(bool(ch) and med(ch) < 200),
-                          spread([m["maxrss_kb"] / 1024 for m in mod], f1),
-                          spread([b["maxrss_kb"] / 1024 for b in bare], f1), spread(mr),
-                          verdict(med(mr) <= 1.2)))
+                label = "%s, %s" % (pname, hosting)
+                if error or not mod or not bare:
+                    out.append("| %s | failed: %s |" % (label, error or "no result"))
+                    for k in goals:
+                        goals[k] = False
+                    continue
+                n = min(len(mod), len(bare))
+                fr = ratios([m["first_ms"] for m in mod[:n]], [b["first_ms"] for b in bare[:n]])
+                ch = [c for m in mod for c in m["change_us"]]
+                mr = ratios([m["maxrss_kb"] for m in mod[:n]], [b["maxrss_kb"] for b in bare[:n]])
+                second = [m["second_ms"] for m in mod]
+                f1 = "{:.1f}"
+                goals["first"] &= med(fr) <= 1.3
+                goals["second"] &= med(second) < 3
+                goals["memory"] &= med(mr) <= 1.2
+                if mside == "module":
+                    goals["change"] &= bool(ch) and med(ch) < 200
+                out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s "
+                           "| %s |" % (
+                               label, widgets, spread([m["first_ms"] for m in mod], f1),
+                               spread([b["first_ms"] for b in bare], f1), spread(fr),
+                               verdict(med(fr) <= 1.3), spread(second, f1),
+                               spread([b["second_ms"] for b in bare], f1),
+                               verdict(med(second) < 3),
+                               spread(ch, "{:.0f}") if ch else "–",
+                               verdict(bool(ch) and med(ch) < 200) if mside == "module" else "–",
+                               spread([m["maxrss_kb"] / 1024 for m in mod], f1),
+                               spread([b["maxrss_kb"] / 1024 for b in bare], f1), spread(mr),
+                               verdict(med(mr) <= 1.2)))
     finally:
         if xvfb:
             xvfb.terminate()

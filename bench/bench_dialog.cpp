@@ -7,6 +7,10 @@
 //   qb_bench_dialog module MODULE CHANGES     two MPAConfigDialog calls; CHANGES clicks on
 //                                              the copyright box in the first dialog
 //   qb_bench_dialog bare WIDGETS              two bare dialogs of WIDGETS widgets
+//   qb_bench_dialog module-host MODULE        the same two calls with HostApplicationFlag,
+//                                              under an application object made before the
+//                                              timed calls (as a host that runs Qt has one)
+//   qb_bench_dialog bare-host WIDGETS         two bare dialogs under such an application object
 //
 // Prints one JSON object: first_ms, second_ms, widgets, change_us (one entry per click),
 // maxrss_kb.
@@ -201,6 +205,70 @@ int main(int argc, char** argv)
         printResult(ms[0], ms[1], widgets);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "module-host") == 0) {
+        int appArgc = 1;
+        char name[] = "qb_bench_dialog";
+        char* appArgv[] = {name, nullptr};
+        QApplication app(appArgc, appArgv);
+        void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            std::fprintf(stderr, "qb_bench_dialog: %s\n", dlerror());
+            return 1;
+        }
+        auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
+        auto dialog = getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG))
+                             : nullptr;
+        if (dialog == nullptr)
+            return 1;
+        static MPASettings settings;
+        settings.audio_frequency = 48000;
+        settings.audio_layer = 2;
+        settings.psych_model = 1;
+        settings.audio_bitrate = 11;
+        settings.original = 1;
+        const uint32_t flags =
+            BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HostApplicationFlag;
+        double ms[2] = {-1, -1};
+        int widgets = 0;
+        for (int i = 0; i < 2; ++i) {
+            g_paintMs = -1;
+            g_callStart = Clock::now();
+            if (dialog(&settings, flags, &app) == MPA_DIALOG_NOT_SHOWN) {
+                std::fprintf(stderr, "qb_bench_dialog: the dialog was not shown\n");
+                return 1;
+            }
+            ms[i] = g_paintMs;
+            if (i == 0)
+                widgets = g_widgets;
+        }
+        printResult(ms[0], ms[1], widgets);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "bare-host") == 0) {
+        int appArgc = 1;
+        char name[] = "qb_bench_dialog";
+        char* appArgv[] = {name, nullptr};
+        QApplication app(appArgc, appArgv);
+        const int widgets = std::atoi(argv[2]);
+        double ms[2] = {-1, -1};
+        int counted = 0;
+        for (int i = 0; i < 2; ++i) {
+            g_paintMs = -1;
+            g_callStart = Clock::now();
+            {
+                QDialog d;
+                fillBare(d, widgets);
+                d.show();
+                d.activateWindow();
+                d.exec();
+            }
+            ms[i] = g_paintMs;
+            if (i == 0)
+                counted = g_widgets;
+        }
+        printResult(ms[0], ms[1], counted);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "bare") == 0) {
         const int widgets = std::atoi(argv[2]);
         double ms[2] = {-1, -1};
@@ -216,6 +284,7 @@ int main(int argc, char** argv)
         printResult(ms[0], ms[1], counted);
         return 0;
     }
-    std::fprintf(stderr, "usage: qb_bench_dialog module MODULE CHANGES | bare WIDGETS\n");
+    std::fprintf(stderr, "usage: qb_bench_dialog module MODULE CHANGES | bare WIDGETS |\n"
+                         "       module-host MODULE | bare-host WIDGETS\n");
     return 2;
 }
