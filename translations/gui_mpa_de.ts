@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>Set error protection bit</source>
-        <translation>Fehlerschutz (CRC)</translation>
+        <translation>Fehlerschutz-Bit setzen</translation>
     </message>
     <message>
         <source>Set original bit</source>
