@@ -16,8 +16,8 @@
 namespace {
 
 // What loading understands, by the text after the last dot of the file name.
-const char* const loadableSuffixes[] = {"cfg", "ini", "m2p", "m2t", "m4p", "mp2", "mp4",
-                                        "mpa", "mpeg", "mpg", "mxf", "trp", "ts", "ifo"};
+const char* const loadableSuffixes[] = {"cfg", "ini",  "m2p", "m2t", "m4p", "mp2", "mp4",
+                                        "mpa", "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
 
 bool isLoadableFile(const QString& localFile)
 {
@@ -83,8 +83,7 @@ bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
 void MPAEncoderDlg::slotLoadSettings()
 {
     const QString name = askOpenFileName(
-        tr("Load Config File..."),
-        loadDir,
+        tr("Load Config File..."), loadDir,
         tr("Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p *.mp2 *.mp4 *.mpa *.mpeg "
            "*.mpg *.mxf *.trp *.ts *.ifo)"));
     if (name.isEmpty())
@@ -96,16 +95,15 @@ void MPAEncoderDlg::slotLoadSettings()
 
 void MPAEncoderDlg::slotSaveSettings()
 {
-    QString name = askSaveFileName(tr("Save Config File..."), saveDir,
-                                   tr("Config Files (*.cfg *.ini)"));
+    QString name =
+        askSaveFileName(tr("Save Config File..."), saveDir, tr("Config Files (*.cfg *.ini)"));
     if (name.isEmpty())
         return;
     if (!hasSettingsFileSuffix(name))
         name += QLatin1String(".ini");
     if (QFileInfo::exists(name) &&
         askOverwrite(tr("Quillbarrow MPEG-1/2 Audio Encoder"),
-                     tr("File already exists.\nDo you want to overwrite it?")) ==
-            QMessageBox::No)
+                     tr("File already exists.\nDo you want to overwrite it?")) == QMessageBox::No)
         return;
 
     // The check refreshes the info window; the file is written whatever its verdict.

@@ -81,8 +81,8 @@ void MPAEncoderDlg::updateControls()
     state.insert(StateKey::PsychModel, psychModelTextFor(settings.psych_model));
     state.insert(StateKey::Emphasis, emphasisTextFor(settings.emphasis));
     state.insert(StateKey::AudioFrequency, settings.audio_frequency);
-    state.insert(StateKey::Bitrate, bitrateTextFor(settings.audio_bitrate,
-                                                   settings.audio_frequency, settings.audio_layer));
+    state.insert(StateKey::Bitrate, bitrateTextFor(settings.audio_bitrate, settings.audio_frequency,
+                                                   settings.audio_layer));
     state.insert(StateKey::Private, settings.extension);
     state.insert(StateKey::ErrorProtection, settings.error_protection);
     state.insert(StateKey::Copyright, settings.copyright);

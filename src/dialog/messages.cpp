@@ -55,9 +55,15 @@ void handleMessage(MessageKind kind, const char* format, va_list args)
         return;
     }
     switch (kind) {
-    case MessageKind::Error: errorText += message; break;
-    case MessageKind::Warning: warningText += message; break;
-    case MessageKind::Information: infoText += message; break;
+    case MessageKind::Error:
+        errorText += message;
+        break;
+    case MessageKind::Warning:
+        warningText += message;
+        break;
+    case MessageKind::Information:
+        infoText += message;
+        break;
     }
 }
 
@@ -95,7 +101,8 @@ void* get_resource(const char* name)
 {
     if (!name)
         return nullptr;
-    struct Resource {
+    struct Resource
+    {
         const char* name;
         void* function;
     };

@@ -81,13 +81,14 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
 
     // The info window: light text on black, errors red and warnings amber when coloured.
     QPalette palette = ui->errorLog->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive,
-                                              QPalette::Disabled})
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
     ui->errorLog->setPalette(palette);
     // A style sheet replaces the palette's background; the window's own rule keeps it black
     // under every skin, since the message colours are light.
-    ui->errorLog->setStyleSheet(QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
+    ui->errorLog->setStyleSheet(
+        QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
     errorColor = QColor(235, 0, 0);
     warningColor = QColor(235, 192, 0);
     infoColor = QColor(235, 255, 255);

@@ -90,11 +90,11 @@ private:
     MPASettings* hostSettings = nullptr; // the host's record, not owned
     MPASettings settings{};              // the working copy
     uint32_t flags = 0;
-    bool suppressCheck = false;          // set while the constructor fills the controls
+    bool suppressCheck = false; // set while the constructor fills the controls
     std::unique_ptr<Ui::IMPAEncoderDlg> ui;
     QMap<QWidget*, QString> controlKeys; // control -> ConfigState key
     BasicPage* basicSettingsPage = nullptr;
-    QMap<QString, int32_t> presetIds;    // translated preset name -> preset number
+    QMap<QString, int32_t> presetIds; // translated preset name -> preset number
     QString loadDir;
     QString saveDir;
 };

@@ -32,41 +32,32 @@ const PresetDefinition presetDefinitions[] = {
 };
 const int presetDefinitionCount = int(sizeof presetDefinitions / sizeof presetDefinitions[0]);
 
+namespace {
+
+// Stream-type codes that are no preset number, and the preset each stands for. The row for 23
+// never takes effect: 23 is itself a preset number.
+struct StreamTypeMapping
+{
+    int32_t streamType;
+    int32_t preset;
+};
+constexpr StreamTypeMapping streamTypeMappings[] = {
+    {16, 14},     {17, 15},     {20, 23},     {21, 23},     {23, 23},     {26, 27},
+    {0x1000, 1},  {0x1001, 3},  {0x1010, 4},  {0x1011, 13}, {0x1012, 14}, {0x1013, 15},
+    {0x1014, 16}, {0x1015, 17}, {0x1020, 8},  {0x1021, 9},  {0x1022, 10}, {0x1023, 11},
+    {0x1024, 12}, {0x1025, 24}, {0x1030, 18}, {0x1031, 19}, {0x1040, 20}, {0x1041, 21},
+    {0x1042, 22}, {0x1043, 23}, {0x2000, 25}, {0x2800, 44}, {0x3000, 26}, {0x3001, 27},
+};
+
+} // namespace
+
 int32_t normalizeStreamType(int32_t streamType)
 {
-    switch (streamType) {
-    case 16: return 14;
-    case 17: return 15;
-    case 20:
-    case 21:
-    case 23: return 23;
-    case 26: return 27;
-    case 0x1000: return 1;
-    case 0x1001: return 3;
-    case 0x1010: return 4;
-    case 0x1011: return 13;
-    case 0x1012: return 14;
-    case 0x1013: return 15;
-    case 0x1014: return 16;
-    case 0x1015: return 17;
-    case 0x1020: return 8;
-    case 0x1021: return 9;
-    case 0x1022: return 10;
-    case 0x1023: return 11;
-    case 0x1024: return 12;
-    case 0x1025: return 24;
-    case 0x1030: return 18;
-    case 0x1031: return 19;
-    case 0x1040: return 20;
-    case 0x1041: return 21;
-    case 0x1042: return 22;
-    case 0x1043: return 23;
-    case 0x2000: return 25;
-    case 0x2800: return 44;
-    case 0x3000: return 26;
-    case 0x3001: return 27;
-    default: return MPA_PRESET_MPEG2;
+    for (const StreamTypeMapping& mapping : streamTypeMappings) {
+        if (mapping.streamType == streamType)
+            return mapping.preset;
     }
+    return MPA_PRESET_MPEG2;
 }
 
 void MPAEncoderDlg::fillPresets()

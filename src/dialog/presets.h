@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-struct PresetDefinition {
+struct PresetDefinition
+{
     const char* name; // untranslated; translated in the context "MPAEncoderDlg"
     int32_t number;   // the encoder library's stream type
 };

@@ -29,7 +29,8 @@ public:
         handle = dlopen("qb_enc_mpa.so", RTLD_NOW);
         if (!handle)
             return false;
-        auto get = reinterpret_cast<FakeEncoderControlFn>(dlsym(handle, FAKE_ENCODER_CONTROL_SYMBOL));
+        auto get =
+            reinterpret_cast<FakeEncoderControlFn>(dlsym(handle, FAKE_ENCODER_CONTROL_SYMBOL));
         control = get ? get() : nullptr;
         return control != nullptr;
     }
@@ -69,7 +70,8 @@ public:
 };
 
 // The dialog's private state, for the tests.
-struct MPAEncoderDlgTestAccess {
+struct MPAEncoderDlgTestAccess
+{
     static MPASettings& settings(MPAEncoderDlg& d) { return d.settings; }
     static const QString& loadDir(const MPAEncoderDlg& d) { return d.loadDir; }
     static const QString& saveDir(const MPAEncoderDlg& d) { return d.saveDir; }
@@ -121,13 +123,17 @@ inline MPASettings patternedRecord()
 // The nine named fields and the two after the parameter block, by configuration key.
 inline int32_t fieldValue(const MPASettings& s, const QString& key)
 {
-    const QMap<QString, int32_t> fields{
-        {"audio_mode", s.audio_mode},         {"audio_layer", s.audio_layer},
-        {"psych_model", s.psych_model},       {"audio_bitrate", s.audio_bitrate},
-        {"emphasis", s.emphasis},             {"extension", s.extension},
-        {"error_protection", s.error_protection}, {"copyright", s.copyright},
-        {"original", s.original},             {"audio_type", s.audio_type},
-        {"audio_frequency", s.audio_frequency}};
+    const QMap<QString, int32_t> fields{{"audio_mode", s.audio_mode},
+                                        {"audio_layer", s.audio_layer},
+                                        {"psych_model", s.psych_model},
+                                        {"audio_bitrate", s.audio_bitrate},
+                                        {"emphasis", s.emphasis},
+                                        {"extension", s.extension},
+                                        {"error_protection", s.error_protection},
+                                        {"copyright", s.copyright},
+                                        {"original", s.original},
+                                        {"audio_type", s.audio_type},
+                                        {"audio_frequency", s.audio_frequency}};
     return fields.value(key, -12345);
 }
 
@@ -152,7 +158,8 @@ inline QStringList itemTexts(const QComboBox* list)
 }
 
 // The non-empty lines of the info window with the colour each is drawn in.
-struct ColouredLine {
+struct ColouredLine
+{
     QString text;
     QColor color;
 };

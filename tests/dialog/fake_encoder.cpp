@@ -15,7 +15,7 @@ __attribute__((visibility("default"))) FakeEncoderControl* fakeEncoderControl(vo
 }
 
 __attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(MPASettings* settings,
-                                                                     int32_t preset)
+                                                                    int32_t preset)
 {
     ++control.defaultsCalls;
     control.lastDefaultsPreset = preset;
@@ -26,8 +26,8 @@ __attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(MPASettings*
 }
 
 __attribute__((visibility("default"))) int32_t
-mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
-                        int32_t preset, int32_t frequency, int32_t reserved, void* reservedPtr)
+mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* settings, int32_t preset,
+                        int32_t frequency, int32_t reserved, void* reservedPtr)
 {
     ++control.checkCalls;
     control.lastCheckPreset = preset;
@@ -41,10 +41,18 @@ mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* setting
         if (!handler)
             continue;
         switch (m.args) {
-        case FakeIntArg: handler(m.format, m.intArg); break;
-        case FakeTextArg: handler(m.format, m.textArg); break;
-        case FakeIntAndTextArgs: handler(m.format, m.intArg, m.textArg); break;
-        default: handler(m.format); break;
+        case FakeIntArg:
+            handler(m.format, m.intArg);
+            break;
+        case FakeTextArg:
+            handler(m.format, m.textArg);
+            break;
+        case FakeIntAndTextArgs:
+            handler(m.format, m.intArg, m.textArg);
+            break;
+        default:
+            handler(m.format);
+            break;
         }
     }
     return control.verdict;

@@ -11,30 +11,32 @@
 
 enum FakeMessageArgs { FakeNoArgs = 0, FakeIntArg = 1, FakeTextArg = 2, FakeIntAndTextArgs = 3 };
 
-struct FakeEncoderMessage {
+struct FakeEncoderMessage
+{
     const char* handler; // "err_printf", "wrn_printf" or "inf_printf"
     const char* format;
-    int32_t args;        // FakeMessageArgs
+    int32_t args; // FakeMessageArgs
     int32_t intArg;
     const char* textArg;
 };
 
 constexpr int FakeMaxMessages = 8;
 
-struct FakeEncoderControl {
+struct FakeEncoderControl
+{
     // Answers.
     int32_t verdict;
     int32_t messageCount;
     FakeEncoderMessage messages[FakeMaxMessages];
-    int32_t defaults[9];        // the nine named fields mpegOutAudioDefaults writes
-    uint8_t defaultsFill;       // the rest of the parameter block
+    int32_t defaults[9];  // the nine named fields mpegOutAudioDefaults writes
+    uint8_t defaultsFill; // the rest of the parameter block
     // Records.
     int32_t checkCalls;
     int32_t lastCheckPreset;
     int32_t lastCheckFrequency;
     int32_t lastCheckReserved;
     const void* lastCheckReservedPtr;
-    int32_t lastCheckLayer;     // audio_layer of the judged settings
+    int32_t lastCheckLayer; // audio_layer of the judged settings
     int32_t defaultsCalls;
     int32_t lastDefaultsPreset;
 };

@@ -27,7 +27,8 @@ public:
     QString saveAnswer;
     QMessageBox::StandardButton overwriteAnswer = QMessageBox::Yes;
 
-    struct Question {
+    struct Question
+    {
         QString caption;
         QString dir;
         QString filter;
@@ -157,14 +158,20 @@ void DialogFilesTest::saveAppliesIniRule_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("no suffix gets .ini") << "preset" << "preset.ini";
-    QTest::newRow(".CFG stays") << "preset.CFG" << "preset.CFG";
-    QTest::newRow(".Ini stays") << "preset.Ini" << "preset.Ini";
-    QTest::newRow(".cfg stays") << "preset.cfg" << "preset.cfg";
-    QTest::newRow(".txt gets .ini") << "preset.txt" << "preset.txt.ini";
-    QTest::newRow("a dot in the folder only") << "sub.d/preset" << "sub.d/preset.ini";
-    QTest::newRow("non-ASCII name travels as UTF-8") << QString::fromUtf8("Grüße")
-                                                     << QString::fromUtf8("Grüße.ini");
+    QTest::newRow("no suffix gets .ini") << "preset"
+                                         << "preset.ini";
+    QTest::newRow(".CFG stays") << "preset.CFG"
+                                << "preset.CFG";
+    QTest::newRow(".Ini stays") << "preset.Ini"
+                                << "preset.Ini";
+    QTest::newRow(".cfg stays") << "preset.cfg"
+                                << "preset.cfg";
+    QTest::newRow(".txt gets .ini") << "preset.txt"
+                                    << "preset.txt.ini";
+    QTest::newRow("a dot in the folder only") << "sub.d/preset"
+                                              << "sub.d/preset.ini";
+    QTest::newRow("non-ASCII name travels as UTF-8")
+        << QString::fromUtf8("Grüße") << QString::fromUtf8("Grüße.ini");
 }
 
 void DialogFilesTest::saveAppliesIniRule()
@@ -288,9 +295,12 @@ void DialogFilesTest::failedSaveIsReported()
 void DialogFilesTest::loadThroughButton()
 {
     const QString path = dir->filePath(QStringLiteral("dvd.cfg"));
-    QVERIFY(writeFile(path, settingsFile({{"audio_type", 4}, {"audio_frequency", 48000},
-                                          {"audio_mode", 3}, {"audio_layer", 1},
-                                          {"audio_bitrate", 12}, {"emphasis", 3},
+    QVERIFY(writeFile(path, settingsFile({{"audio_type", 4},
+                                          {"audio_frequency", 48000},
+                                          {"audio_mode", 3},
+                                          {"audio_layer", 1},
+                                          {"audio_bitrate", 12},
+                                          {"emphasis", 3},
                                           {"copyright", 1}})));
     MPASettings record = patternedRecord();
     const MPASettings original = record;
@@ -313,8 +323,7 @@ void DialogFilesTest::loadThroughButton()
     QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(), QStringLiteral("MPEG-2 DVD"));
     QCOMPARE(child<QComboBox>(&dlg, "modeList")->currentText(), QStringLiteral("Mono"));
     QCOMPARE(child<QComboBox>(&dlg, "bitrateList")->currentText(), QStringLiteral("384"));
-    QCOMPARE(child<QComboBox>(&dlg, "emphasisList")->currentText(),
-             QStringLiteral("CCITT J.17"));
+    QCOMPARE(child<QComboBox>(&dlg, "emphasisList")->currentText(), QStringLiteral("CCITT J.17"));
     QCOMPARE(DlgAccess::loadDir(dlg), QFileInfo(path).absolutePath());
     QCOMPARE(std::memcmp(&record, &original, sizeof record), 0);
 
@@ -361,8 +370,7 @@ void DialogFilesTest::loadedStreamTypeIsNormalisedOverTwoRefreshes()
     QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentIndex(), -1);
     activate(child<QComboBox>(&dlg, "modeList"), QStringLiteral("Mono"));
     QCOMPARE(DlgAccess::settings(dlg).audio_type, 14);
-    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(),
-             QStringLiteral("MPEG-2 DVD-VR"));
+    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(), QStringLiteral("MPEG-2 DVD-VR"));
 }
 
 void DialogFilesTest::loadedFileReachesHostOnlyOnOk()
@@ -433,19 +441,20 @@ void DialogFilesTest::dragEnterBySuffix_data()
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<bool>("accepted");
 
-    const auto file = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/tmp/") + name); };
+    const auto file = [](const char* name) {
+        return QUrl::fromLocalFile(QStringLiteral("/tmp/") + name);
+    };
     QTest::newRow("clip.MPG") << QList<QUrl>{file("clip.MPG")} << true;
     QTest::newRow("settings.ini") << QList<QUrl>{file("settings.ini")} << true;
     QTest::newRow("settings.CFG") << QList<QUrl>{file("settings.CFG")} << true;
-    for (const char* suffix : {"m2p", "m2t", "m4p", "mp2", "mp4", "mpa", "mpeg", "mxf", "trp",
-                               "ts", "ifo"})
+    for (const char* suffix :
+         {"m2p", "m2t", "m4p", "mp2", "mp4", "mpa", "mpeg", "mxf", "trp", "ts", "ifo"})
         QTest::addRow("stream .%s", suffix)
             << QList<QUrl>{file((QByteArray("clip.") + suffix).constData())} << true;
     QTest::newRow("notes.txt") << QList<QUrl>{file("notes.txt")} << false;
     QTest::newRow("no suffix") << QList<QUrl>{file("README")} << false;
     QTest::newRow("m2ts is not listed") << QList<QUrl>{file("clip.m2ts")} << false;
-    QTest::newRow("the suffix is after the last dot") << QList<QUrl>{file("clip.mpg.txt")}
-                                                      << false;
+    QTest::newRow("the suffix is after the last dot") << QList<QUrl>{file("clip.mpg.txt")} << false;
     QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.com/clip.mpg")} << false;
     QTest::newRow("only the first file counts (refused)")
         << QList<QUrl>{file("notes.txt"), file("settings.cfg")} << false;

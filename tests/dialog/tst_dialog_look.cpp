@@ -88,9 +88,9 @@ void DialogLookTest::render()
     QVERIFY(dlg.grab().save(file));
 
     // Everything visible lies within the dialog, and the tab widget within the splitter.
-    for (const char* name : {"presetFrame", "splitter", "buttonFrame", "tabWidget", "errorLog",
-                             "presetList", "buttonOk", "buttonCancel", "buttonLoad",
-                             "buttonSave", "presetButton"}) {
+    for (const char* name :
+         {"presetFrame", "splitter", "buttonFrame", "tabWidget", "errorLog", "presetList",
+          "buttonOk", "buttonCancel", "buttonLoad", "buttonSave", "presetButton"}) {
         auto* widget = dlg.findChild<QWidget*>(QLatin1String(name));
         QVERIFY(widget);
         QVERIFY2(dlg.rect().contains(rectIn(widget, &dlg)), name);

@@ -105,10 +105,9 @@ void DialogMainTest::constructionFollowsFlags_data()
         << unsigned(NoInitialCheckFlag) << 0 << false << true << true << 0;
     QTest::newRow("banner hidden") << unsigned(HideBannerFlag) << 0 << false << false << true << 0;
     QTest::newRow("preset locked") << unsigned(LockPresetFlag) << 0 << false << true << false << 0;
-    QTest::newRow("everything")
-        << unsigned(BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HideBannerFlag |
-                    LockPresetFlag)
-        << 1 << true << false << false << 1;
+    QTest::newRow("everything") << unsigned(BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag |
+                                            HideBannerFlag | LockPresetFlag)
+                                << 1 << true << false << false << 1;
 }
 
 void DialogMainTest::constructionFollowsFlags()
@@ -194,15 +193,16 @@ void DialogMainTest::presetListShowsTwentyPresetsByName()
 {
     MPASettings record = hostRecord();
     MPAEncoderDlg dlg(&record, 0);
-    const QStringList expected{
-        "AVC HD",           "MPEG-1",         "MPEG-1 DVD",       "MPEG-1 DVD-VR",
-        "MPEG-1 VideoCD",   "MPEG-2",         "MPEG-2 ATSC",      "MPEG-2 ATSC high",
-        "MPEG-2 Blu-ray Disc", "MPEG-2 CableLabs", "MPEG-2 D10",   "MPEG-2 DVB",
-        "MPEG-2 DVD",       "MPEG-2 DVD-VR",  "MPEG-2 DVHS",      "MPEG-2 HD DVD",
-        "MPEG-2 HDV HD1",   "MPEG-2 HDV HD2", "MPEG-2 MICROMV",   "MPEG-2 SuperVCD"};
+    const QStringList expected{"AVC HD",           "MPEG-1",           "MPEG-1 DVD",
+                               "MPEG-1 DVD-VR",    "MPEG-1 VideoCD",   "MPEG-2",
+                               "MPEG-2 ATSC",      "MPEG-2 ATSC high", "MPEG-2 Blu-ray Disc",
+                               "MPEG-2 CableLabs", "MPEG-2 D10",       "MPEG-2 DVB",
+                               "MPEG-2 DVD",       "MPEG-2 DVD-VR",    "MPEG-2 DVHS",
+                               "MPEG-2 HD DVD",    "MPEG-2 HDV HD1",   "MPEG-2 HDV HD2",
+                               "MPEG-2 MICROMV",   "MPEG-2 SuperVCD"};
     QCOMPARE(itemTexts(child<QComboBox>(&dlg, "presetList")), expected);
-    const QList<int32_t> numbers{44, 0, 13, 15, 1, 2, 11, 12, 27, 24, 23, 8, 4, 14, 10, 25,
-                                 18, 19, 9, 3};
+    const QList<int32_t> numbers{44, 0, 13, 15, 1,  2,  11, 12, 27, 24,
+                                 23, 8, 4,  14, 10, 25, 18, 19, 9,  3};
     QCOMPARE(DlgAccess::presetIds(dlg).values(), numbers);
     QCOMPARE(DlgAccess::controlKeys(dlg).value(child<QComboBox>(&dlg, "presetList")),
              StateKey::AudioType);
@@ -258,21 +258,44 @@ void DialogMainTest::userActionTravelsUpAndBack_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("Layer 1") << "layerList" << "Layer 1" << "audio_layer" << 1;
-    QTest::newRow("Joint Stereo") << "modeList" << "Joint Stereo" << "audio_mode" << 1;
-    QTest::newRow("Dual Channel") << "modeList" << "Dual Channel" << "audio_mode" << 2;
-    QTest::newRow("Mono") << "modeList" << "Mono" << "audio_mode" << 3;
-    QTest::newRow("bitrate 256 is index 12 of Layer II")
-        << "bitrateList" << "256" << "audio_bitrate" << 12;
-    QTest::newRow("bitrate 32 is index 1") << "bitrateList" << "32" << "audio_bitrate" << 1;
-    QTest::newRow("Model 2") << "psychList" << "Model 2" << "psych_model" << 2;
-    QTest::newRow("emphasis 50/15") << "emphasisList" << QString::fromUtf8("50/15 µs")
-                                    << "emphasis" << 1;
-    QTest::newRow("emphasis CCITT") << "emphasisList" << "CCITT J.17" << "emphasis" << 3;
-    QTest::newRow("private bit") << "privateCheck" << "" << "extension" << 1;
-    QTest::newRow("copyright bit") << "copyrightCheck" << "" << "copyright" << 1;
-    QTest::newRow("error protection bit") << "crcCheck" << "" << "error_protection" << 1;
-    QTest::newRow("original bit") << "originalCheck" << "" << "original" << 1;
+    QTest::newRow("Layer 1") << "layerList"
+                             << "Layer 1"
+                             << "audio_layer" << 1;
+    QTest::newRow("Joint Stereo") << "modeList"
+                                  << "Joint Stereo"
+                                  << "audio_mode" << 1;
+    QTest::newRow("Dual Channel") << "modeList"
+                                  << "Dual Channel"
+                                  << "audio_mode" << 2;
+    QTest::newRow("Mono") << "modeList"
+                          << "Mono"
+                          << "audio_mode" << 3;
+    QTest::newRow("bitrate 256 is index 12 of Layer II") << "bitrateList"
+                                                         << "256"
+                                                         << "audio_bitrate" << 12;
+    QTest::newRow("bitrate 32 is index 1") << "bitrateList"
+                                           << "32"
+                                           << "audio_bitrate" << 1;
+    QTest::newRow("Model 2") << "psychList"
+                             << "Model 2"
+                             << "psych_model" << 2;
+    QTest::newRow("emphasis 50/15")
+        << "emphasisList" << QString::fromUtf8("50/15 µs") << "emphasis" << 1;
+    QTest::newRow("emphasis CCITT") << "emphasisList"
+                                    << "CCITT J.17"
+                                    << "emphasis" << 3;
+    QTest::newRow("private bit") << "privateCheck"
+                                 << ""
+                                 << "extension" << 1;
+    QTest::newRow("copyright bit") << "copyrightCheck"
+                                   << ""
+                                   << "copyright" << 1;
+    QTest::newRow("error protection bit") << "crcCheck"
+                                          << ""
+                                          << "error_protection" << 1;
+    QTest::newRow("original bit") << "originalCheck"
+                                  << ""
+                                  << "original" << 1;
 }
 
 void DialogMainTest::userActionTravelsUpAndBack()
@@ -310,9 +333,9 @@ void DialogMainTest::userActionTravelsUpAndBack()
     MPASettings after = DlgAccess::settings(dlg);
     std::memcpy(reinterpret_cast<char*>(&expected), &after, 36);
     QCOMPARE(std::memcmp(&expected, &after, sizeof after), 0);
-    for (const char* other : {"audio_mode", "audio_layer", "psych_model", "audio_bitrate",
-                              "emphasis", "extension", "error_protection", "copyright",
-                              "original"}) {
+    for (const char* other :
+         {"audio_mode", "audio_layer", "psych_model", "audio_bitrate", "emphasis", "extension",
+          "error_protection", "copyright", "original"}) {
         if (field != QLatin1String(other))
             QCOMPARE(fieldValue(after, other), fieldValue(before, other));
     }
@@ -352,14 +375,30 @@ void DialogMainTest::bitrateIndexRule_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
 
-    QTest::newRow("48 kHz Layer 1 index 12") << 48000 << 1 << 12 << "384" << "32" << "448";
-    QTest::newRow("48 kHz Layer 2 index 12") << 48000 << 2 << 12 << "256" << "32" << "384";
-    QTest::newRow("22.05 kHz Layer 2") << 22050 << 2 << 14 << "160" << "8" << "160";
-    QTest::newRow("22.05 kHz Layer 1") << 22050 << 1 << 14 << "256" << "32" << "256";
-    QTest::newRow("16 kHz Layer 2") << 16000 << 2 << 1 << "8" << "8" << "160";
-    QTest::newRow("24 kHz Layer 1") << 24000 << 1 << 9 << "144" << "32" << "256";
-    QTest::newRow("8 kHz takes the MPEG-1 lists") << 8000 << 2 << 1 << "32" << "32" << "384";
-    QTest::newRow("layer 0 reads as Layer 2") << 44100 << 0 << 13 << "320" << "32" << "384";
+    QTest::newRow("48 kHz Layer 1 index 12") << 48000 << 1 << 12 << "384"
+                                             << "32"
+                                             << "448";
+    QTest::newRow("48 kHz Layer 2 index 12") << 48000 << 2 << 12 << "256"
+                                             << "32"
+                                             << "384";
+    QTest::newRow("22.05 kHz Layer 2") << 22050 << 2 << 14 << "160"
+                                       << "8"
+                                       << "160";
+    QTest::newRow("22.05 kHz Layer 1") << 22050 << 1 << 14 << "256"
+                                       << "32"
+                                       << "256";
+    QTest::newRow("16 kHz Layer 2") << 16000 << 2 << 1 << "8"
+                                    << "8"
+                                    << "160";
+    QTest::newRow("24 kHz Layer 1") << 24000 << 1 << 9 << "144"
+                                    << "32"
+                                    << "256";
+    QTest::newRow("8 kHz takes the MPEG-1 lists") << 8000 << 2 << 1 << "32"
+                                                  << "32"
+                                                  << "384";
+    QTest::newRow("layer 0 reads as Layer 2") << 44100 << 0 << 13 << "320"
+                                              << "32"
+                                              << "384";
 }
 
 void DialogMainTest::bitrateIndexRule()
@@ -525,8 +564,7 @@ void DialogMainTest::restorePresetFillsDefaults()
     QCOMPARE(child<QComboBox>(&dlg, "psychList")->currentText(), QStringLiteral("Model 1"));
     QVERIFY(child<QCheckBox>(&dlg, "privateCheck")->isChecked());
     QVERIFY(!child<QCheckBox>(&dlg, "copyrightCheck")->isChecked());
-    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(),
-             QStringLiteral("MPEG-1 VideoCD"));
+    QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(), QStringLiteral("MPEG-1 VideoCD"));
 }
 
 void DialogMainTest::restoreWinsOverOtherKeys()
@@ -589,12 +627,11 @@ void DialogMainTest::streamTypeNormalisation_data()
     QTest::addColumn<int>("streamType");
     QTest::addColumn<int>("preset");
     const QList<QPair<int, int>> table{
-        {16, 14},     {17, 15},     {20, 23},     {21, 23},     {23, 23},     {26, 27},
-        {4096, 1},    {4097, 3},    {4112, 4},    {4113, 13},   {4114, 14},   {4115, 15},
-        {4116, 16},   {4117, 17},   {4128, 8},    {4129, 9},    {4130, 10},   {4131, 11},
-        {4132, 12},   {4133, 24},   {4144, 18},   {4145, 19},   {4160, 20},   {4161, 21},
-        {4162, 22},   {4163, 23},   {8192, 25},   {10240, 44},  {12288, 26},  {12289, 27},
-        {7, 2},       {-1, 2},      {0, 2},       {4118, 2},    {0x7fffffff, 2}};
+        {16, 14},    {17, 15},    {20, 23},   {21, 23},   {23, 23},   {26, 27},   {4096, 1},
+        {4097, 3},   {4112, 4},   {4113, 13}, {4114, 14}, {4115, 15}, {4116, 16}, {4117, 17},
+        {4128, 8},   {4129, 9},   {4130, 10}, {4131, 11}, {4132, 12}, {4133, 24}, {4144, 18},
+        {4145, 19},  {4160, 20},  {4161, 21}, {4162, 22}, {4163, 23}, {8192, 25}, {10240, 44},
+        {12288, 26}, {12289, 27}, {7, 2},     {-1, 2},    {0, 2},     {4118, 2},  {0x7fffffff, 2}};
     for (const auto& [type, preset] : table)
         QTest::addRow("%d", type) << type << preset;
 }
@@ -615,8 +652,7 @@ void DialogMainTest::hostStreamTypeIsNormalised_data()
     QTest::newRow("a preset number stays") << 25 << 25 << "MPEG-2 HD DVD";
     QTest::newRow("4096 is VideoCD") << 4096 << 1 << "MPEG-1 VideoCD";
     QTest::newRow("unlisted 7 is MPEG-2") << 7 << 2 << "MPEG-2";
-    QTest::newRow("4116 to 16 to 14 over construction")
-        << 4116 << 14 << "MPEG-2 DVD-VR";
+    QTest::newRow("4116 to 16 to 14 over construction") << 4116 << 14 << "MPEG-2 DVD-VR";
     QTest::newRow("10240 is AVC HD") << 10240 << 44 << "AVC HD";
 }
 
@@ -809,8 +845,7 @@ void DialogMainTest::buttonSizesFollowSkin()
     MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    const char* names[] = {"presetButton", "buttonLoad", "buttonSave", "buttonOk",
-                           "buttonCancel"};
+    const char* names[] = {"presetButton", "buttonLoad", "buttonSave", "buttonOk", "buttonCancel"};
     QList<QPushButton*> buttons;
     for (const char* name : names)
         buttons << child<QPushButton>(&dlg, name);

@@ -16,7 +16,8 @@ namespace {
 class MessageBoxAnswerer : public QObject
 {
 public:
-    struct Seen {
+    struct Seen
+    {
         QMessageBox::Icon icon;
         QString title;
         QString text;
@@ -113,8 +114,8 @@ void DialogMessagesTest::getResourceAnswersSixNames_data()
     QTest::newRow("whole name only") << QByteArray("err_printf ") << static_cast<void*>(nullptr);
     QTest::newRow("prefix is no name") << QByteArray("err") << static_cast<void*>(nullptr);
     QTest::newRow("empty name") << QByteArray("") << static_cast<void*>(nullptr);
-    QTest::newRow("dbg_printf is not offered") << QByteArray("dbg_printf")
-                                               << static_cast<void*>(nullptr);
+    QTest::newRow("dbg_printf is not offered")
+        << QByteArray("dbg_printf") << static_cast<void*>(nullptr);
 }
 
 void DialogMessagesTest::getResourceAnswersSixNames()
@@ -130,7 +131,8 @@ void DialogMessagesTest::handlersFormatAndCollect()
     wrn_printf("psychoacoustic model %d", 1);
     inf_printf("%s", "target: DVD");
     err_printf("second error");
-    QCOMPARE(errorText, QStringLiteral("bitrate 448 kbit/s is not allowed at 48 kHz\nsecond error\n"));
+    QCOMPARE(errorText,
+             QStringLiteral("bitrate 448 kbit/s is not allowed at 48 kHz\nsecond error\n"));
     QCOMPARE(warningText, QStringLiteral("psychoacoustic model 1\n"));
     QCOMPARE(infoText, QStringLiteral("target: DVD\n"));
     // Narrow texts are the local 8-bit encoding (UTF-8 here).
@@ -174,8 +176,8 @@ void DialogMessagesTest::infoWindowOrderAndColours_data()
 
     QTest::newRow("coloured") << unsigned(ColouredMessagesFlag) << QColor(235, 192, 0)
                               << QColor(235, 0, 0) << QColor(235, 255, 255);
-    QTest::newRow("one colour without the flag") << 0u << QColor(235, 255, 255)
-                                                 << QColor(235, 255, 255) << QColor(235, 255, 255);
+    QTest::newRow("one colour without the flag")
+        << 0u << QColor(235, 255, 255) << QColor(235, 255, 255) << QColor(235, 255, 255);
 }
 
 void DialogMessagesTest::infoWindowOrderAndColours()
