@@ -19,3 +19,13 @@ add_dependencies(tst_dialog_entry dialog_entry_probe)
 qb_add_qtest(tst_dialog_entry_hosting SOURCES ${entry_dir}/tst_dialog_entry_hosting.cpp
              LIBS Qt6::Core)
 add_dependencies(tst_dialog_entry_hosting dialog_entry_probe)
+
+# The example Qt host (HostApplicationFlag with its own application object), driven by keys under
+# a private X server; skipped without one.
+if(TARGET mpa-qt-host)
+    add_test(NAME qb_qt_host_smoke
+             COMMAND ${entry_dir}/qt_host_smoke.sh $<TARGET_FILE:mpa-qt-host>
+                     ${PROJECT_SOURCE_DIR}/examples/settings.cfg)
+    set_tests_properties(qb_qt_host_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+                         ENVIRONMENT "QB_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endif()
