@@ -3,8 +3,13 @@
 // X11 window of its own (a native parent), and calls the dialog entry once per action given,
 // each closed from inside the dialog's modal run. One JSON line per call on stdout.
 //
-//   dialog_entry_probe [--window x,y,w,h | --bad-window] [--settings file.cfg] action...
+//   dialog_entry_probe [--window x,y,w,h | --bad-window | --host-app] [--settings file.cfg]
+//                      action...
 //   action: accept (OK button), reject (Escape), close (window closed)
+//
+// --host-app makes the probe a host with its own application object (HostApplicationFlag); it
+// then also reports how the dialog's texts translate after the calls and after the module is
+// unloaded.
 //
 // The closing is scheduled through a start-up routine of the toolkit, which runs whenever an
 // application object is made, so it also reaches the application the module makes per call.
@@ -145,19 +150,26 @@ int main(int argc, char** argv)
     QString windowSpec;
     QByteArray settingsFile;
     bool badWindow = false;
+    bool hostApp = false;
     QStringList actions;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--window") && i + 1 < argc)
             windowSpec = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--bad-window"))
             badWindow = true;
+        else if (!std::strcmp(argv[i], "--host-app"))
+            hostApp = true;
         else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc)
             settingsFile = argv[++i];
         else
             actions << QString::fromLocal8Bit(argv[i]);
     }
 
-    ModuleHost module;
+    std::unique_ptr<QApplication> app;
+    if (hostApp)
+        app = std::make_unique<QApplication>(argc, argv);
+    auto loaded = std::make_unique<ModuleHost>();
+    ModuleHost& module = *loaded;
     if (!module.isValid()) {
         std::fprintf(stderr, "cannot load the module: %s\n", qPrintable(module.error()));
         return 2;
@@ -166,7 +178,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the X11 parent window\n");
         return 3;
     }
-    qAddPreRoutine(&onApplicationMade);
+    if (!hostApp)
+        qAddPreRoutine(&onApplicationMade);
 
     auto settings = std::make_unique<MPASettings>();
     std::memset(settings.get(), 0, sizeof(MPASettings));
@@ -179,9 +192,15 @@ int main(int argc, char** argv)
         currentAction = action;
         observed = QJsonObject();
         const MPASettings before = *settings;
-        const int32_t result = module.dialog(settings.get(),
-                                             BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag,
-                                             reinterpret_cast<void*>(uintptr_t(parentWindow)));
+        const uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag;
+        int32_t result = 0;
+        if (hostApp) {
+            onApplicationMade();
+            result = module.dialog(settings.get(), flags | HostApplicationFlag, app.get());
+        } else {
+            result = module.dialog(settings.get(), flags,
+                                   reinterpret_cast<void*>(uintptr_t(parentWindow)));
+        }
         observed["action"] = action;
         observed["result"] = int(result);
         observed["applicationLeft"] = QCoreApplication::instance() != nullptr;
@@ -194,6 +213,15 @@ int main(int argc, char** argv)
             observed["parentWindow"] = qint64(parentWindow);
         std::printf("%s\n", QJsonDocument(observed).toJson(QJsonDocument::Compact).constData());
         std::fflush(stdout);
+    }
+    if (hostApp) {
+        // The translation stays installed in the host's application between calls, and leaves
+        // it when the module is unloaded.
+        QJsonObject texts;
+        texts["afterCalls"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        loaded.reset();
+        texts["afterUnload"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        std::printf("%s\n", QJsonDocument(texts).toJson(QJsonDocument::Compact).constData());
     }
     if (x11)
         xcb_disconnect(x11);

@@ -148,6 +148,28 @@ private slots:
         QCOMPARE(run.calls[1]["title"].toString(), title);
     }
 
+    void hostApplicationKeepsTranslationUntilUnload()
+    {
+        // A host with its own application object and a German user: each call translates, the
+        // translation stays installed between calls and goes with the module.
+        const ProbeRun run = runProbe({QStringLiteral("--host-app"), QStringLiteral("--settings"),
+                                       exampleSettings(), QStringLiteral("reject"),
+                                       QStringLiteral("accept")},
+                                      userEnvironment(QStringLiteral("de_DE.UTF-8"),
+                                                      QStringLiteral("offscreen")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 3);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[1]["result"].toInt(), 1000);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(run.calls[i]["title"].toString(),
+                     QStringLiteral("Quillbarrow MPEG-1/2-Audioencoder – Einstellungen"));
+            QCOMPARE(run.calls[i]["applicationLeft"].toBool(), true);
+        }
+        QCOMPARE(run.calls[2]["afterCalls"].toString(), QStringLiteral("Vorgabe:"));
+        QCOMPARE(run.calls[2]["afterUnload"].toString(), QStringLiteral("Preset:"));
+    }
+
     void centredOverNativeWindow_data()
     {
         QTest::addColumn<QString>("window"); // x,y,width,height
