@@ -8,7 +8,8 @@
 
 namespace qb_localize {
 
-struct MessageText {
+struct MessageText
+{
     qb_enc::Message id;
     const char* german;
     const char* japanese;

@@ -26,7 +26,8 @@
 
 namespace {
 
-struct Module {
+struct Module
+{
     void* handle = nullptr;
     MPAConfigLoadFn load = nullptr;
     MPAConfigSaveFn save = nullptr;
@@ -40,7 +41,8 @@ bool openModule(const QString& path, Module* module, QString* error)
         *error = QString::fromLocal8Bit(dlerror());
         return false;
     }
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module->handle, "MPAConfigGetAPIExt"));
+    auto getApi =
+        reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module->handle, "MPAConfigGetAPIExt"));
     if (!getApi) {
         *error = QStringLiteral("%1 has no MPAConfigGetAPIExt").arg(path);
         return false;
@@ -93,8 +95,9 @@ int main(int argc, char** argv)
     parser.process(app);
 
     const QString modulePath = parser.isSet(moduleOption)
-        ? parser.value(moduleOption)
-        : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/qb_config_mpa.so"));
+                                   ? parser.value(moduleOption)
+                                   : QDir(QCoreApplication::applicationDirPath())
+                                         .filePath(QStringLiteral("../lib/qb_config_mpa.so"));
     Module module;
     QString error;
     if (!openModule(modulePath, &module, &error)) {
@@ -105,16 +108,16 @@ int main(int argc, char** argv)
     const QString settingsFile = parser.positionalArguments().value(0);
     auto settings = std::make_unique<MPASettings>();
     std::memset(settings.get(), 0, sizeof(MPASettings));
-    if (!settingsFile.isEmpty() && module.load
-        && module.load(settings.get(), QFile::encodeName(settingsFile).constData()) != 0)
+    if (!settingsFile.isEmpty() && module.load &&
+        module.load(settings.get(), QFile::encodeName(settingsFile).constData()) != 0)
         std::fprintf(stderr, "mpa-qt-host: cannot read %s\n", qPrintable(settingsFile));
 
-    const uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag
-        | HostApplicationFlag;
+    const uint32_t flags =
+        BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HostApplicationFlag;
     auto runDialog = [&]() -> int32_t {
         const int32_t result = module.dialog(settings.get(), flags, &app);
-        if (result == MPA_DIALOG_ACCEPTED && !settingsFile.isEmpty() && module.save
-            && module.save(settings.get(), QFile::encodeName(settingsFile).constData()) != 0)
+        if (result == MPA_DIALOG_ACCEPTED && !settingsFile.isEmpty() && module.save &&
+            module.save(settings.get(), QFile::encodeName(settingsFile).constData()) != 0)
             std::fprintf(stderr, "mpa-qt-host: cannot write %s\n", qPrintable(settingsFile));
         return result;
     };

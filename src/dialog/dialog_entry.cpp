@@ -38,8 +38,8 @@ QApplication* usableApplication()
 // to; elsewhere (Wayland, offscreen) and for a window the X server does not know, null.
 std::unique_ptr<QWindow> foreignHostWindow(uintptr_t handle, NativeWindowRect* rect)
 {
-    if (handle == 0 || handle > UINT32_MAX
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (handle == 0 || handle > UINT32_MAX ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !nativeWindowRect(x11->connection(), uint32_t(handle), rect))
@@ -67,7 +67,8 @@ void placeOverHostWindow(MPAEncoderDlg* dialog, QWindow* host, NativeWindowRect 
     const QRect geometry = dialog->geometry();
     const int width = geometry.right() - geometry.left() + 1;
     const int height = geometry.bottom() - geometry.top() + 1;
-    dialog->move((rect.left + rect.right) / 2 - width / 2, (rect.top + rect.bottom) / 2 - height / 2);
+    dialog->move((rect.left + rect.right) / 2 - width / 2,
+                 (rect.top + rect.bottom) / 2 - height / 2);
 }
 
 // Activates the dialog once the modal run has shown it.

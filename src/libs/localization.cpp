@@ -66,9 +66,12 @@ bool formatArguments(const char* format, std::string* signature)
 QString translationBaseName(int primaryLanguage)
 {
     switch (primaryLanguage) {
-    case MPA_LANGUAGE_GERMAN: return QStringLiteral("gui_mpa_de");
-    case MPA_LANGUAGE_JAPANESE: return QStringLiteral("gui_mpa_jp");
-    default: return {};
+    case MPA_LANGUAGE_GERMAN:
+        return QStringLiteral("gui_mpa_de");
+    case MPA_LANGUAGE_JAPANESE:
+        return QStringLiteral("gui_mpa_jp");
+    default:
+        return {};
     }
 }
 

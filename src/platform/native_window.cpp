@@ -10,7 +10,8 @@ namespace {
 
 // The few libxcb functions used here, resolved from the library that the toolkit's X11 platform
 // already has loaded (or loaded here on first use; never unloaded).
-struct Xcb {
+struct Xcb
+{
     decltype(&xcb_get_geometry) getGeometry = nullptr;
     decltype(&xcb_get_geometry_reply) getGeometryReply = nullptr;
     decltype(&xcb_translate_coordinates) translateCoordinates = nullptr;
@@ -18,8 +19,7 @@ struct Xcb {
 
     bool complete() const
     {
-        return getGeometry && getGeometryReply && translateCoordinates
-            && translateCoordinatesReply;
+        return getGeometry && getGeometryReply && translateCoordinates && translateCoordinatesReply;
     }
 };
 
@@ -30,7 +30,8 @@ const Xcb& xcb()
         void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return f;
-        f.getGeometry = reinterpret_cast<decltype(f.getGeometry)>(dlsym(library, "xcb_get_geometry"));
+        f.getGeometry =
+            reinterpret_cast<decltype(f.getGeometry)>(dlsym(library, "xcb_get_geometry"));
         f.getGeometryReply = reinterpret_cast<decltype(f.getGeometryReply)>(
             dlsym(library, "xcb_get_geometry_reply"));
         f.translateCoordinates = reinterpret_cast<decltype(f.translateCoordinates)>(
@@ -66,8 +67,8 @@ bool nativeWindowRect(void* connection, uint32_t window, NativeWindowRect* rect)
     // The geometry's position is relative to the parent (a window manager's frame, say); the
     // origin of the window's inside, translated to the root window, is its place on the screen.
     error = nullptr;
-    xcb_translate_coordinates_reply_t* origin = x.translateCoordinatesReply(
-        c, x.translateCoordinates(c, window, root, 0, 0), &error);
+    xcb_translate_coordinates_reply_t* origin =
+        x.translateCoordinatesReply(c, x.translateCoordinates(c, window, root, 0, 0), &error);
     std::free(error);
     if (!origin)
         return false;

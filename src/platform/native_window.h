@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-struct NativeWindowRect {
+struct NativeWindowRect
+{
     int left = 0;
     int top = 0;
     int right = 0;  // left + width

@@ -6,11 +6,16 @@
 uint8_t primaryLanguageOf(QLocale::Language language)
 {
     switch (language) {
-    case QLocale::German: return PrimaryLanguageGerman;
-    case QLocale::English: return PrimaryLanguageEnglish;
-    case QLocale::French: return PrimaryLanguageFrench;
-    case QLocale::Japanese: return PrimaryLanguageJapanese;
-    default: return PrimaryLanguageNeutral;
+    case QLocale::German:
+        return PrimaryLanguageGerman;
+    case QLocale::English:
+        return PrimaryLanguageEnglish;
+    case QLocale::French:
+        return PrimaryLanguageFrench;
+    case QLocale::Japanese:
+        return PrimaryLanguageJapanese;
+    default:
+        return PrimaryLanguageNeutral;
     }
 }
 

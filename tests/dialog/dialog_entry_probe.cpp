@@ -40,7 +40,8 @@ xcb_window_t parentWindow = 0;
 // The window's origin on the screen, its size and WM_TRANSIENT_FOR, as the X server has them.
 void describeX11Window(xcb_window_t window)
 {
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x11, xcb_get_geometry(x11, window), nullptr);
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(x11, xcb_get_geometry(x11, window), nullptr);
     if (!g)
         return;
     xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
@@ -58,8 +59,7 @@ void describeX11Window(xcb_window_t window)
         nullptr);
     if (p) {
         if (xcb_get_property_value_length(p) == 4)
-            observed["xTransientFor"] =
-                qint64(*static_cast<uint32_t*>(xcb_get_property_value(p)));
+            observed["xTransientFor"] = qint64(*static_cast<uint32_t*>(xcb_get_property_value(p)));
         free(p);
     }
 }
@@ -104,8 +104,8 @@ void watchForDialog()
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || !dialog->windowHandle()
-            || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() ||
+            !dialog->windowHandle()->isExposed())
             return;
         timer->stop();
         timer->deleteLater();

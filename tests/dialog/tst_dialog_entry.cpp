@@ -3,9 +3,9 @@
 // how each way of closing is reported, what reaches the host's record, the parent it chooses
 // and repeated calls. The entry's own application object is tested in child processes
 // (tst_dialog_entry_hosting).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -147,7 +147,8 @@ private slots:
     {
         QTest::addColumn<DialogAction>("action");
         QTest::addColumn<int>("expected");
-        QTest::newRow("OK with settings that pass") << DialogAction(&clickOk) << MPA_DIALOG_ACCEPTED;
+        QTest::newRow("OK with settings that pass")
+            << DialogAction(&clickOk) << MPA_DIALOG_ACCEPTED;
         QTest::newRow("Cancel button") << DialogAction(&clickCancel) << MPA_DIALOG_REJECTED;
         QTest::newRow("Escape key") << DialogAction(&pressEscape) << MPA_DIALOG_REJECTED;
         QTest::newRow("window closed") << DialogAction(&closeWindow) << MPA_DIALOG_REJECTED;
@@ -196,8 +197,7 @@ private slots:
         QCOMPARE(settings->error_protection, before.error_protection ? 0 : 1);
         QVERIFY(std::memcmp(reinterpret_cast<const char*>(&before) + MPA_ENCODER_BLOCK_SIZE,
                             reinterpret_cast<const char*>(settings.get()) + MPA_ENCODER_BLOCK_SIZE,
-                            MPA_SETTINGS_SIZE - MPA_ENCODER_BLOCK_SIZE)
-                == 0);
+                            MPA_SETTINGS_SIZE - MPA_ENCODER_BLOCK_SIZE) == 0);
     }
 
     void dialogGoesOverTheActiveWindow()

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct ProbeRun {
+struct ProbeRun
+{
     int exitCode = -1;
     QList<QJsonObject> calls;
     QString errors;
@@ -80,9 +81,9 @@ ProbeRun runProbeUnderX(const QStringList& arguments, const QProcessEnvironment&
 
 bool haveXServer()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty();
 }
 
 const QString englishTitle = QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder Dialog");
@@ -96,11 +97,10 @@ class TestDialogEntryHosting : public QObject
 private slots:
     void ownApplicationForEachCall()
     {
-        const ProbeRun run = runProbe({QStringLiteral("--settings"), exampleSettings(),
-                                       QStringLiteral("reject"), QStringLiteral("accept"),
-                                       QStringLiteral("close"), QStringLiteral("reject")},
-                                      userEnvironment(QStringLiteral("C"),
-                                                      QStringLiteral("offscreen")));
+        const ProbeRun run =
+            runProbe({QStringLiteral("--settings"), exampleSettings(), QStringLiteral("reject"),
+                      QStringLiteral("accept"), QStringLiteral("close"), QStringLiteral("reject")},
+                     userEnvironment(QStringLiteral("C"), QStringLiteral("offscreen")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 4);
         const int expected[] = {1001, 1000, 1001, 1001};
@@ -125,9 +125,11 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("title");
         QTest::newRow("German") << "de_DE.UTF-8"
-                                << QStringLiteral("Quillbarrow MPEG-1/2-Audioencoder – Einstellungen");
+                                << QStringLiteral(
+                                       "Quillbarrow MPEG-1/2-Audioencoder – Einstellungen");
         QTest::newRow("Japanese") << "ja_JP.UTF-8"
-                                  << QStringLiteral("Quillbarrow MPEG-1/2 オーディオエンコーダー設定");
+                                  << QStringLiteral(
+                                         "Quillbarrow MPEG-1/2 オーディオエンコーダー設定");
         QTest::newRow("French") << "fr_FR.UTF-8" << englishTitle;
         QTest::newRow("English") << "en_US.UTF-8" << englishTitle;
     }
@@ -152,11 +154,10 @@ private slots:
     {
         // A host with its own application object and a German user: each call translates, the
         // translation stays installed between calls and goes with the module.
-        const ProbeRun run = runProbe({QStringLiteral("--host-app"), QStringLiteral("--settings"),
-                                       exampleSettings(), QStringLiteral("reject"),
-                                       QStringLiteral("accept")},
-                                      userEnvironment(QStringLiteral("de_DE.UTF-8"),
-                                                      QStringLiteral("offscreen")));
+        const ProbeRun run =
+            runProbe({QStringLiteral("--host-app"), QStringLiteral("--settings"), exampleSettings(),
+                      QStringLiteral("reject"), QStringLiteral("accept")},
+                     userEnvironment(QStringLiteral("de_DE.UTF-8"), QStringLiteral("offscreen")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 3);
         QCOMPARE(run.calls[0]["result"].toInt(), 1001);
@@ -187,11 +188,10 @@ private slots:
         QFETCH(QString, window);
         QFETCH(int, x);
         QFETCH(int, y);
-        const ProbeRun run = runProbeUnderX({QStringLiteral("--window"), window,
-                                             QStringLiteral("--settings"), exampleSettings(),
-                                             QStringLiteral("reject"), QStringLiteral("accept")},
-                                            userEnvironment(QStringLiteral("C"),
-                                                            QStringLiteral("xcb")));
+        const ProbeRun run =
+            runProbeUnderX({QStringLiteral("--window"), window, QStringLiteral("--settings"),
+                            exampleSettings(), QStringLiteral("reject"), QStringLiteral("accept")},
+                           userEnvironment(QStringLiteral("C"), QStringLiteral("xcb")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 2);
         QCOMPARE(run.calls[0]["result"].toInt(), 1001);
@@ -216,14 +216,15 @@ private slots:
     {
         if (!haveXServer())
             QSKIP("xvfb-run, Xvfb or xauth is not installed");
-        const ProbeRun run = runProbeUnderX({QStringLiteral("--bad-window"), QStringLiteral("close")},
-                                            userEnvironment(QStringLiteral("C"),
-                                                            QStringLiteral("xcb")));
+        const ProbeRun run =
+            runProbeUnderX({QStringLiteral("--bad-window"), QStringLiteral("close")},
+                           userEnvironment(QStringLiteral("C"), QStringLiteral("xcb")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 1);
         QCOMPARE(run.calls[0]["result"].toInt(), 1001);
         QCOMPARE(run.calls[0]["transientParent"].toInteger(), 0);
-        QVERIFY(run.calls[0]["xTransientFor"].toInteger() != run.calls[0]["parentWindow"].toInteger());
+        QVERIFY(run.calls[0]["xTransientFor"].toInteger() !=
+                run.calls[0]["parentWindow"].toInteger());
     }
 
     void nativeWindowIgnoredWhereThePlatformHasNone()
@@ -231,10 +232,10 @@ private slots:
         // An X window exists, but the toolkit draws offscreen: no foreign parent there.
         if (!haveXServer())
             QSKIP("xvfb-run, Xvfb or xauth is not installed");
-        const ProbeRun run = runProbeUnderX({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
-                                             QStringLiteral("reject")},
-                                            userEnvironment(QStringLiteral("C"),
-                                                            QStringLiteral("offscreen")));
+        const ProbeRun run =
+            runProbeUnderX({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
+                            QStringLiteral("reject")},
+                           userEnvironment(QStringLiteral("C"), QStringLiteral("offscreen")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 1);
         QCOMPARE(run.calls[0]["result"].toInt(), 1001);

@@ -49,12 +49,14 @@ int main(int argc, char** argv)
         out["folder"] = localizationFolder();
         out["library"] = localizationLibraryFile();
         out["frameSize"] = QString::fromUtf8(localizeMessageFormat("Frame size %d bytes"));
-        out["layer"] = QString::fromUtf8(localizeMessageFormat("Layer %d is not supported; use Layer 1 or 2"));
+        out["layer"] =
+            QString::fromUtf8(localizeMessageFormat("Layer %d is not supported; use Layer 1 or 2"));
         out["loaded"] = loadedLibraries(folders);
         releaseLocalizationLibrary();
         out["libraryAfterRelease"] = localizationLibraryFile();
         // The conversion stays bound (and its library loaded) after the handle is forgotten.
-        out["frameSizeAfterRelease"] = QString::fromUtf8(localizeMessageFormat("Frame size %d bytes"));
+        out["frameSizeAfterRelease"] =
+            QString::fromUtf8(localizeMessageFormat("Frame size %d bytes"));
         std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     }
     return 0;

@@ -26,7 +26,8 @@ QString buildDir()
 }
 
 // Restores the application's library folders.
-struct LibraryPathsGuard {
+struct LibraryPathsGuard
+{
     QStringList saved = QCoreApplication::libraryPaths();
     ~LibraryPathsGuard() { QCoreApplication::setLibraryPaths(saved); }
 };
@@ -80,24 +81,35 @@ private slots:
         QTest::addColumn<QString>("original");
         QTest::addColumn<QString>("translated");
         QTest::addColumn<bool>("same");
-        QTest::newRow("other words, same conversions") << "%s needs %d Hz" << "%s braucht %d Hz" << true;
-        QTest::newRow("no conversions") << "No settings" << "Keine Einstellungen" << true;
-        QTest::newRow("literal percent signs ignored") << "%d%% of %d" << "%d von %d (%%)" << true;
-        QTest::newRow("width and flags may differ") << "%d kbit/s" << "%-5d kbit/s" << true;
-        QTest::newRow("order swapped") << "%s needs %d" << "%d braucht %s" << false;
-        QTest::newRow("one dropped") << "%d or %d bytes" << "%d Byte" << false;
-        QTest::newRow("one added") << "%d bytes" << "%d Byte, %s" << false;
-        QTest::newRow("star width takes an argument") << "%d" << "%*d" << false;
-        QTest::newRow("length modifier differs") << "%d" << "%ld" << false;
-        QTest::newRow("ends inside a conversion") << "%d" << "%d %" << false;
+        QTest::newRow("other words, same conversions") << "%s needs %d Hz"
+                                                       << "%s braucht %d Hz" << true;
+        QTest::newRow("no conversions") << "No settings"
+                                        << "Keine Einstellungen" << true;
+        QTest::newRow("literal percent signs ignored") << "%d%% of %d"
+                                                       << "%d von %d (%%)" << true;
+        QTest::newRow("width and flags may differ") << "%d kbit/s"
+                                                    << "%-5d kbit/s" << true;
+        QTest::newRow("order swapped") << "%s needs %d"
+                                       << "%d braucht %s" << false;
+        QTest::newRow("one dropped") << "%d or %d bytes"
+                                     << "%d Byte" << false;
+        QTest::newRow("one added") << "%d bytes"
+                                   << "%d Byte, %s" << false;
+        QTest::newRow("star width takes an argument") << "%d"
+                                                      << "%*d" << false;
+        QTest::newRow("length modifier differs") << "%d"
+                                                 << "%ld" << false;
+        QTest::newRow("ends inside a conversion") << "%d"
+                                                  << "%d %" << false;
     }
     void formatArguments()
     {
         QFETCH(QString, original);
         QFETCH(QString, translated);
         QFETCH(bool, same);
-        QCOMPARE(sameFormatArguments(original.toUtf8().constData(), translated.toUtf8().constData()),
-                 same);
+        QCOMPARE(
+            sameFormatArguments(original.toUtf8().constData(), translated.toUtf8().constData()),
+            same);
     }
 
     void languageNumbersAndNames()
@@ -143,8 +155,8 @@ private slots:
         QTest::newRow("LANG Japanese") << Vars{{"LANG", "ja_JP.UTF-8"}} << 17;
         QTest::newRow("LANG French") << Vars{{"LANG", "fr_FR.UTF-8"}} << 12;
         QTest::newRow("LANG C") << Vars{{"LANG", "C"}} << 0;
-        QTest::newRow("LC_ALL over LANG") << Vars{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}
-                                          << 7;
+        QTest::newRow("LC_ALL over LANG")
+            << Vars{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}} << 7;
         QTest::newRow("LC_MESSAGES over LANG")
             << Vars{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}} << 17;
     }
@@ -163,10 +175,14 @@ private slots:
         QTest::addColumn<QString>("qm");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("frameSize");
-        QTest::newRow("German") << "de_DE.UTF-8" << "gui_mpa_de.qm" << "Vorgabe:"
+        QTest::newRow("German") << "de_DE.UTF-8"
+                                << "gui_mpa_de.qm"
+                                << "Vorgabe:"
                                 << "Framegröße %d Byte";
-        QTest::newRow("Japanese uses jp") << "ja_JP.UTF-8" << "gui_mpa_jp.qm"
-                                          << "プリセット：" << "フレームサイズ %d バイト";
+        QTest::newRow("Japanese uses jp") << "ja_JP.UTF-8"
+                                          << "gui_mpa_jp.qm"
+                                          << "プリセット："
+                                          << "フレームサイズ %d バイト";
     }
     void translationFromTheSecondFolder()
     {
@@ -214,7 +230,8 @@ private slots:
         for (const char* qm : {"/lib/gui_mpa_de.qm", "/lib/gui_mpa_jp.qm"})
             QVERIFY(copyInto(buildDir() + qm, folder.path()));
 
-        const QList<QJsonObject> runs = runProbe(languageEnvironment({{"LANG", lang}}), {folder.path()});
+        const QList<QJsonObject> runs =
+            runProbe(languageEnvironment({{"LANG", lang}}), {folder.path()});
         QCOMPARE(runs.size(), 2);
         for (const QJsonObject& run : runs) {
             QVERIFY(run["translatorMade"].toBool());
@@ -244,8 +261,11 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("qm");
         QTest::addColumn<QString>("layer");
-        QTest::newRow("German sets 7") << "de_DE.UTF-8" << "gui_mpa_de.qm" << "stand-in Layer %d";
-        QTest::newRow("Japanese sets 17") << "ja_JP.UTF-8" << "gui_mpa_jp.qm"
+        QTest::newRow("German sets 7") << "de_DE.UTF-8"
+                                       << "gui_mpa_de.qm"
+                                       << "stand-in Layer %d";
+        QTest::newRow("Japanese sets 17") << "ja_JP.UTF-8"
+                                          << "gui_mpa_jp.qm"
                                           << "stand-in layer %d (17)";
     }
     void libraryLanguageAndArgumentGuard()
@@ -259,7 +279,8 @@ private slots:
         QVERIFY(folder.isValid());
         QVERIFY(copyInto(buildDir() + standInLibrary, folder.path()));
         QVERIFY(copyInto(buildDir() + "/lib/" + qm, folder.path()));
-        const QList<QJsonObject> runs = runProbe(languageEnvironment({{"LANG", lang}}), {folder.path()});
+        const QList<QJsonObject> runs =
+            runProbe(languageEnvironment({{"LANG", lang}}), {folder.path()});
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs[0]["layer"].toString(), layer);
         QCOMPARE(runs[0]["frameSize"].toString(), QStringLiteral("Frame size %d bytes"));

@@ -18,7 +18,8 @@ class TestLocalizeLibrary : public QObject
 private slots:
     void initTestCase()
     {
-        setLanguage = reinterpret_cast<MPALocalizeSetLanguageFn>(library.resolve("localizeSetLanguage"));
+        setLanguage =
+            reinterpret_cast<MPALocalizeSetLanguageFn>(library.resolve("localizeSetLanguage"));
         convert = reinterpret_cast<MPALocalizeConvertStrFn>(library.resolve("localizeConvertStr"));
         QVERIFY2(setLanguage && convert, qPrintable(library.errorString()));
     }
@@ -72,8 +73,8 @@ private slots:
         QTest::newRow("Japanese, empty text") << 17 << QByteArray("");
         QTest::newRow("English") << 9 << QByteArray(qb_enc::kMessageFormats[qb_enc::InfFrameSize]);
         QTest::newRow("French") << 12 << QByteArray(qb_enc::kMessageFormats[qb_enc::ErrLayer]);
-        QTest::newRow("German with high bits") << (0x100 | 7)
-                                               << QByteArray(qb_enc::kMessageFormats[qb_enc::ErrLayer]);
+        QTest::newRow("German with high bits")
+            << (0x100 | 7) << QByteArray(qb_enc::kMessageFormats[qb_enc::ErrLayer]);
     }
     void unknownFormatsAndLanguages()
     {
