@@ -133,7 +133,9 @@ void TestMpegAudioPage::form()
         QCOMPARE(box->text(), text);
     if (qobject_cast<QComboBox*>(widget)) {
         QCOMPARE(widget->minimumSize(), QSize(70, 20));
-        QCOMPARE(widget->maximumSize(), QSize(70, 20));
+        // At least 70 wide, and as wide as its rows need, so that no row text is cut with
+        // the system's fonts; the height stays 20.
+        QCOMPARE(widget->maximumSize(), QSize(QWIDGETSIZE_MAX, 20));
     }
 }
 
