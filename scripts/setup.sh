@@ -13,7 +13,7 @@ jobs=${JOBS:-$(nproc)}
 
 # Packages to build and run the module and its host.
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
-              qt6-tools-dev-tools qt6-l10n-tools libgl-dev qt6-qpa-plugins fonts-noto-cjk
+              qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk
               libxkbcommon-x11-0 xvfb xauth)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, and an X server for the native-window tests.
@@ -43,8 +43,9 @@ case "$mode" in
 run)
     install_missing "${run_packages[@]}"
     build_tree
-    example="$build/example-settings.cfg"
-    [ -f "$example" ] || cp "$here/examples/settings.cfg" "$example"
+    # The shipped example file: OK writes the edited settings back into it, every other line of
+    # it stays as it was (git diff shows what the dialog changed).
+    example="$here/examples/settings.cfg"
     echo "Opening the dialog on $example"
     exec "$build/bin/mpa-config" dialog "$example"
     ;;
