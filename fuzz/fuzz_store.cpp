@@ -124,7 +124,8 @@ void loadEverything(ConfigLine* lines)
 void saveSome(ConfigLine* lines, const uint8_t* data, size_t size)
 {
     alignas(8) unsigned char raw[64] = {};
-    std::memcpy(raw, data, size < sizeof raw ? size : sizeof raw);
+    if (size > 0)
+        std::memcpy(raw, data, size < sizeof raw ? size : sizeof raw);
     // Doubles of at most 15 digits before the point, so that an array of four stays within the
     // 255 characters the reader keeps of a value part: a longer value is written in full but
     // read back cut, by design, and could not be rewritten byte-identically. NaN and infinity

@@ -77,7 +77,11 @@ def main():
     cmd = [a.program, a.module, str(a.calls)]
     if a.tool == "lsan":
         # Everything is reported (no suppressions) and classified here.
-        env["ASAN_OPTIONS"] = "detect_leaks=1:halt_on_error=1"
+        # The sanitizer script's options stay (its preload needs verify_asan_link_order=0);
+        # the leak options are this check's own.
+        asan = [o for o in env.get("ASAN_OPTIONS", "").split(":") if o and
+                not o.startswith(("detect_leaks=", "suppressions="))]
+        env["ASAN_OPTIONS"] = ":".join(asan + ["detect_leaks=1"])
         env["LSAN_OPTIONS"] = "exitcode=0:fast_unwind_on_malloc=0:max_leaks=0"
     else:
         if not shutil.which("valgrind"):

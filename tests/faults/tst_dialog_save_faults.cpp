@@ -81,11 +81,13 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         switch (state) {
         case 0: // the main dialog is up: press Save
-            if (modal && modal->findChild<QPushButton*>(QStringLiteral("buttonSave"))) {
+            if (auto* save = modal ? modal->findChild<QPushButton*>(QStringLiteral("buttonSave"))
+                                   : nullptr) {
                 m_main = modal;
-                QMetaObject::invokeMethod(
-                    modal->findChild<QPushButton*>(QStringLiteral("buttonSave")), "click",
-                    Qt::QueuedConnection);
+                // Connected after the dialog's own slot, so this runs once that slot (the whole
+                // save) has returned, even if the save lets events through on the way.
+                connect(save, &QAbstractButton::clicked, this, [this] { m_saveReturned = true; });
+                QMetaObject::invokeMethod(save, "click", Qt::QueuedConnection);
                 state = 1;
             }
             break;
@@ -106,7 +108,7 @@ private:
             }
             break;
         case 3: // back in the dialog after the save
-            if (modal == m_main) {
+            if (m_saveReturned && modal == m_main) {
                 m_after();
                 messageBoxAfterSave = visibleMessageBox();
                 if (auto* log = m_main->findChild<QTextEdit*>(QStringLiteral("errorLog")))
@@ -130,6 +132,7 @@ private:
     std::function<void()> m_after;
     QPointer<QWidget> m_main;
     QTimer m_timer;
+    bool m_saveReturned = false;
 };
 
 } // namespace
