@@ -28,7 +28,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsa
 # then reports the block with no frames left to name in a suppression. Preloaded, libgomp
 # stays mapped and the block stays reachable. (The preload comes before the ASan runtime in the
 # library list, hence verify_asan_link_order=0.)
-gomp=$(ldconfig -p | awk '/libgomp\.so\.1 .*x86-64/ {print $NF; exit}')
+# (awk stops reading at the first match, so ldconfig may die of SIGPIPE: not a failure.)
+gomp=$(ldconfig -p | awk '/libgomp\.so\.1 .*x86-64/ {print $NF; exit}' || true)
 if [ -n "$gomp" ]; then
     export LD_PRELOAD="$gomp${LD_PRELOAD:+:$LD_PRELOAD}"
     ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
