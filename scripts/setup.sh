@@ -3,7 +3,8 @@
 # One command from a fresh Debian 12 machine to a running dialog or a full test run:
 #   scripts/setup.sh run    install what is missing, build, open the dialog on the example file
 #   scripts/setup.sh test   install what is missing, build, run every test
-# Options (environment): BUILD_DIR (default: build), JOBS (default: all cores).
+# Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
+# (test: skip the second run of the suite under the sanitizers).
 set -euo pipefail
 
 mode=${1:-run}
@@ -53,6 +54,11 @@ test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     build_tree
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # The same suite once more, built with AddressSanitizer, LeakSanitizer and
+    # UndefinedBehaviorSanitizer (QB_SANITIZE=0 skips it for a quick run).
+    if [ "${QB_SANITIZE:-1}" != 0 ]; then
+        ASAN_BUILD_DIR="$build-asan" JOBS="$jobs" bash "$here/scripts/sanitize.sh"
+    fi
     ;;
 *)
     echo "usage: scripts/setup.sh run|test" >&2
