@@ -400,7 +400,16 @@ def keeps(template, result):
     order_kept = keys(t) == keys(r)[:len(keys(t))]
     sections = [l.split("]")[0] + "]" for l in t if l.startswith("[")]
     sections_r = [l.split("]")[0] + "]" for l in r if l.startswith("[")]
+    from collections import Counter
+    left = Counter(r)
+    verbatim = 0
+    for l in t:
+        if left[l] > 0:
+            left[l] -= 1
+            verbatim += 1
     return {"comments": "%d of %d" % (kept_comments, len(comments)),
+            "verbatim": "%d of %d" % (verbatim, len(t)),
+            "bytes": "%d → %d" % (os.path.getsize(template), os.path.getsize(result)),
             "key order": "kept" if order_kept else "changed (sorted)",
             "section header": ("`[MPA Settings]`" if "[MPA Settings]" in sections_r
                                else " ".join("`%s`" % s for s in sections_r if "MPA" in s)),
@@ -480,12 +489,14 @@ def bench_store(a, out):
                          "n/a" if renames is None else str(renames),
                          "n/a" if lock is None else ("yes" if lock else "no"), k["comments"],
                          k["key order"], k["section header"], k["sections in order"],
-                         k["lines"]])
+                         k["lines"], k["verbatim"], k["bytes"]])
         out.append("What one save does and keeps (the same eleven values written into a copy of "
-                   "typical.cfg; system calls from strace):\n")
+                   "typical.cfg; system calls from strace). Lines not kept verbatim by ours are "
+                   "the changed values and the key lines of other sections, which the aligned "
+                   "writer pads to 31 characters.\n")
         out.append("| Saver | fsync/fdatasync | renames | lock file | comments kept | key order "
-                   "| section header written | other sections | lines |")
-        out.append("|---|---|---|---|---|---|---|---|---|")
+                   "| section header written | sections | lines | lines kept verbatim | bytes |")
+        out.append("|---|---|---|---|---|---|---|---|---|---|---|")
         for r in rows:
             out.append("| " + " | ".join(r) + " |")
         out.append("")
@@ -622,6 +633,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=15)
     ap.add_argument("--short", action="store_true")
     ap.add_argument("--only", default="import,store,dialog")
+    ap.add_argument("--readme", help="README whose results section gets the report")
     a = ap.parse_args()
     if a.short:
         a.rounds = 3
@@ -656,8 +668,27 @@ def main():
     text = "\n".join(out) + "\n"
     with open(a.out, "w") as f:
         f.write(text)
+    if a.readme:
+        splice_readme(a.readme, text)
     print(text)
     return 0
+
+
+def splice_readme(readme, text):
+    """Puts the report between the results markers of bench/README.md."""
+    begin, end = "<!-- results: begin -->", "<!-- results: end -->"
+    try:
+        doc = open(readme).read()
+    except OSError:
+        return
+    if begin not in doc or end not in doc:
+        return
+    body = text.replace("# Benchmark results\n", "", 1)
+    body = re.sub(r"^## ", "### ", body, flags=re.M)
+    head, rest = doc.split(begin, 1)
+    _, tail = rest.split(end, 1)
+    with open(readme, "w") as f:
+        f.write(head + begin + "\n" + body.strip() + "\n" + end + tail)
 
 
 if __name__ == "__main__":

@@ -47,5 +47,9 @@ disk=$build/bench
 if [ -z "$out" ]; then
     if [ -n "$short" ]; then out=$build/bench/results-short.md; else out=$here/results.md; fi
 fi
+# A full run of every part also becomes the results section of bench/README.md.
+if [ -z "$short" ] && [ "$out" = "$here/results.md" ] && [ ${#extra[@]} -eq 0 ]; then
+    extra+=(--readme "$here/README.md")
+fi
 exec python3 "$here/bench.py" --build "$build" --media "$media" --disk "$disk" --out "$out" \
      $short "${extra[@]}"

@@ -6,8 +6,9 @@
 # libFuzzer jobs per target, default 1).
 # Each target keeps a working corpus in <build>/fuzz/corpus/<target> (seeded from
 # fuzz/seeds/<target>), writes crashes to <build>/fuzz/artifacts/<target>/ and its log to
-# <build>/fuzz/<target>.log, and appends one line per run to fuzz/runs.log: date, target,
-# seconds, executions, corpus size and "clean" or the artifact it left.
+# <build>/fuzz/<target>.log, and appends one line per run to fuzz/runs.log: date, target, jobs,
+# wall seconds it ran (each job ran that long), executions, corpus size and "clean" or the
+# artifact it left.
 set -euo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift || true
@@ -33,7 +34,8 @@ run_one() {
     mkdir -p "$build/fuzz/$t.jobs"
     cd "$build/fuzz/$t.jobs"
     rm -f fuzz-*.log
-    local status=0 par=()
+    local status=0 par=() start
+    start=$(date +%s)
     if [ "$jobs" -gt 1 ]; then par=(-jobs="$jobs" -workers="$jobs"); fi
     # -timeout: one input may take at most 10 s (bounded time is one of the properties).
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -48,8 +50,9 @@ run_one() {
     if [ "$status" -ne 0 ] || [ "$(ls "$artifacts" | wc -l)" -ne "$before" ]; then
         verdict="FINDING: $(ls -t "$artifacts" | head -1) (exit $status)"
     fi
-    printf '%s %s %ss execs=%s corpus=%s %s\n' "$(date -u +%FT%TZ)" "$t" "$seconds" "$execs" \
-        "$(ls "$corpus" | wc -l)" "$verdict" | tee -a "$here/runs.log"
+    printf '%s %s jobs=%s ran=%ss execs=%s corpus=%s %s\n' "$(date -u +%FT%TZ)" "$t" "$jobs" \
+        "$(($(date +%s) - start))" "$execs" "$(ls "$corpus" | wc -l)" "$verdict" |
+        tee -a "$here/runs.log"
     [ "$verdict" = clean ]
 }
 
