@@ -203,6 +203,22 @@ def grade(found, truth):
     return cells
 
 
+# ---------------------------------------------------------------- instruction counts
+
+def callgrind_per_call(cmd, env, n):
+    """User-space instructions per call of the counted loop (callgrind; the kernel's work in
+    system calls is not counted)."""
+    p = subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=*countedLoop*",
+                        "--callgrind-out-file=/dev/null"] + cmd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, env=env, check=False)
+    m = re.search(r"I\s+refs:\s+([\d,]+)", p.stderr.decode(errors="replace"))
+    return int(m.group(1).replace(",", "")) / n if m and p.returncode == 0 else None
+
+
+def kinstr(v):
+    return "n/a" if v is None else "{:,.0f} k".format(v / 1000)
+
+
 # ---------------------------------------------------------------- 1. stream import
 
 def run_timed(cmd, env):
@@ -317,6 +333,21 @@ def bench_import(a, out):
         out.append("| %s | %s%s | %s | %s | %s |" % (name, spread(d["ours_us"], "{:.1f}"), ours_ok,
                    lavf, spread(rr, "{:.1f}"), verdict(met) if d["lavf_ok"] else "no peer answer"))
     out.append("")
+
+    if shutil.which("valgrind") and not a.short:
+        out.append("Instruction counts (callgrind, user space only: the kernel's work in "
+                   "system calls, such as mapping the library, is not counted), per call of the "
+                   "same in-process operations, small files:\n")
+        out.append("| File | ours | libavformat | libavformat / ours |")
+        out.append("|---|---|---|---|")
+        for name, f in files:
+            if os.path.getsize(f) > 64 << 20:
+                continue
+            o = callgrind_per_call([prog, "count", module, "ours", f, "10"], env, 10)
+            l = callgrind_per_call([prog, "count", module, "lavf", f, "10"], env, 10)
+            ratio = "%.1f" % (l / o) if o and l else "n/a"
+            out.append("| %s | %s | %s | %s |" % (name, kinstr(o), kinstr(l), ratio))
+        out.append("")
 
     # Bytes read.
     if shutil.which("strace"):
@@ -467,6 +498,27 @@ def bench_store(a, out):
         finally:
             shutil.rmtree(work, ignore_errors=True)
     out.append("")
+
+    if shutil.which("valgrind") and not a.short:
+        work = tempfile.mkdtemp(prefix="qb_bench_count_", dir="/dev/shm")
+        try:
+            counts = {op: callgrind_per_call([prog, "count", module, work, template, op, "20"],
+                                             env, 20)
+                      for op in ("load", "qload", "fload", "save", "qsave", "fsave")}
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        out.append("Instruction counts per call (callgrind, tmpfs, user space only; the floors "
+                   "are almost all system calls, which callgrind does not count, so only ours "
+                   "against QSettings compares here):\n")
+        out.append("| Operation | ours | QSettings | floor | QSettings / ours |")
+        out.append("|---|---|---|---|---|")
+        for label, o, q, fl in (("load", "load", "qload", "fload"),
+                                ("save", "save", "qsave", "fsave")):
+            ratio = "%.1f" % (counts[q] / counts[o]) if counts[o] and counts[q] else "n/a"
+            out.append("| %s | %s | %s | %s | %s |" % (label, kinstr(counts[o]),
+                                                      kinstr(counts[q]), kinstr(counts[fl]),
+                                                      ratio))
+        out.append("")
 
     work = tempfile.mkdtemp(prefix="qb_bench_keep_", dir=a.disk)
     try:

@@ -3,6 +3,7 @@
 // avformat_open_input + avformat_find_stream_info on the same file, measured side by side.
 //
 //   qb_bench_import MODULE ROUNDS CALLS FILE...
+//   qb_bench_import count MODULE (ours|lavf) FILE N     N calls of one side, for callgrind
 //
 // For each file and each round, CALLS calls of each side are timed back to back (the side that
 // goes first alternates from round to round) and the mean time of one call is kept. Prints one
@@ -80,10 +81,49 @@ void printList(const char* name, const std::vector<double>& v)
     std::printf("]");
 }
 
+// The loop that callgrind counts (--toggle-collect=*countedLoop*).
+__attribute__((noinline)) void countedLoop(MPAConfigLoadFn load, bool ours, const char* path,
+                                           int n)
+{
+    static MPASettings s;
+    for (int i = 0; i < n; ++i) {
+        if (ours)
+            load(&s, path);
+#ifdef QB_HAVE_LIBAVFORMAT
+        else
+            lavfProbe(path);
+#endif
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::strcmp(argv[1], "count") == 0) {
+        // count MODULE (ours|lavf) FILE N: N calls of one side, for callgrind.
+        void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+        auto getApi = module ? reinterpret_cast<MPAConfigGetAPIExtFn>(
+                                   dlsym(module, "MPAConfigGetAPIExt"))
+                             : nullptr;
+        auto load = getApi ? reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD)) : nullptr;
+        if (load == nullptr)
+            return 1;
+#ifdef QB_HAVE_LIBAVFORMAT
+        av_log_set_level(AV_LOG_QUIET);
+#endif
+        const bool ours = std::strcmp(argv[3], "ours") == 0;
+        // First call outside the count: lazy binding, first-use caches.
+        static MPASettings warm;
+        if (ours)
+            load(&warm, argv[4]);
+#ifdef QB_HAVE_LIBAVFORMAT
+        else
+            lavfProbe(argv[4]);
+#endif
+        countedLoop(load, ours, argv[4], std::atoi(argv[5]));
+        return 0;
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: qb_bench_import MODULE ROUNDS CALLS FILE...\n");
         return 2;

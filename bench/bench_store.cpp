@@ -8,6 +8,8 @@
 //       to round) and prints one JSON object with the per-round mean of one call, in µs.
 //   qb_bench_store once MODULE FILE (load|save|qload|qsave|fload|fsave)
 //       One operation, for strace (system calls) and for the comparison of what is kept.
+//   qb_bench_store count MODULE DIR TEMPLATE OP N
+//       N calls of one operation in countedLoop, for callgrind's instruction counts.
 //
 // Loads and saves cycle through kCopies copies of the template, so that QSettings' cache of
 // parsed files (keyed by path, kept while the file is unchanged) cannot answer from memory; every
@@ -203,10 +205,51 @@ int timeAll(const std::string& dir, const std::string& templ, int rounds, int ca
     return 0;
 }
 
+// The loop that callgrind counts (--toggle-collect=*countedLoop*): n calls of one operation.
+__attribute__((noinline)) void countedLoop(const std::function<void(int)>& op, int n)
+{
+    for (int i = 0; i < n; ++i)
+        op(i);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::strcmp(argv[1], "count") == 0) {
+        // count MODULE DIR TEMPLATE OP N: N calls of OP over copies of TEMPLATE in DIR.
+        if (!openModule(argv[2]))
+            return 1;
+        const std::string dir = argv[3];
+        const QByteArray bytes = readAll(argv[4]);
+        const std::string op = argv[5];
+        const int n = std::atoi(argv[6]);
+        std::vector<std::string> files;
+        for (int i = 0; i < kCopies; ++i) {
+            files.push_back(dir + "/count" + std::to_string(i) + ".cfg");
+            writeAll(files.back(), bytes);
+        }
+        std::memset(&g_settings, 0, sizeof g_settings);
+        g_load(&g_settings, files[0].c_str());
+        std::function<void(int)> f;
+        if (op == "load")
+            f = [&](int i) { opLoad(files[size_t(i % kCopies)]); };
+        else if (op == "qload")
+            f = [&](int i) { opQLoad(files[size_t(i % kCopies)]); };
+        else if (op == "fload")
+            f = [&](int i) { opFloorLoad(files[size_t(i % kCopies)]); };
+        else if (op == "save")
+            f = [&](int i) { opSave(files[size_t(i % kCopies)], i); };
+        else if (op == "qsave")
+            f = [&](int i) { opQSave(files[size_t(i % kCopies)], i); };
+        else if (op == "fsave")
+            f = [&](int i) { opFloorSave(files[size_t(i % kCopies)], bytes); };
+        else
+            return 2;
+        f(0); // first call outside the count: lazy binding, first-use caches
+        countedLoop(f, n);
+        return 0;
+    }
     if (argc >= 7 && std::strcmp(argv[1], "time") == 0) {
         if (!openModule(argv[2]))
             return 1;
