@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QTabBar>
 #include <cstring>
 
 #include "dialog/messages.h"
@@ -28,6 +29,24 @@ namespace {
 QIcon iconFrom(const char* name)
 {
     return QIcon(QPixmap(QStringLiteral(":/dlg_mpa/icons/") + QLatin1String(name)));
+}
+
+// The page is made after the form, so its controls would come after OK in the Tab order;
+// keyboard users reach them right after the tab bar instead, before Cancel and OK.
+void placeAfterTabBar(QTabWidget* tabWidget, QWidget* page)
+{
+    QWidget* previous = tabWidget;
+    if (auto* bar = tabWidget->findChild<QTabBar*>())
+        previous = bar;
+    QList<QWidget*> controls;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            controls.append(w);
+    }
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 } // namespace
@@ -110,6 +129,7 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
         ui->tabWidget->addTab(basicSettingsPage, tr("Basic Settings"));
         connect(basicSettingsPage, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
+        placeAfterTabBar(ui->tabWidget, basicSettingsPage);
     }
     // The tab widget's size hint follows the platform's fonts; at a fixed size it would hold the
     // splitter narrower than the frames above and below it, and keep its page from growing with

@@ -30,6 +30,7 @@ private slots:
     void presetListShowsTwentyPresetsByName();
     void widthIsFixedAt400();
     void iconButtonsAreNamed();
+    void tabKeyReachesPageBeforeButtons();
 
     void userActionTravelsUpAndBack_data();
     void userActionTravelsUpAndBack();
@@ -249,6 +250,36 @@ void DialogMainTest::iconButtonsAreNamed()
     QCOMPARE(child<QPushButton>(&dlg, "buttonLoad")->shortcut(), QKeySequence("Alt+L"));
     QCOMPARE(child<QPushButton>(&dlg, "buttonSave")->shortcut(), QKeySequence("Alt+S"));
     QVERIFY(child<QPushButton>(&dlg, "buttonOk")->isDefault());
+}
+
+void DialogMainTest::tabKeyReachesPageBeforeButtons()
+{
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::setActiveWindow(&dlg);
+    child<QComboBox>(&dlg, "presetList")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(&dlg, "presetList"));
+    // The names of the widgets that Tab reaches, once round the dialog.
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name == QLatin1String("presetList"))
+            break;
+        reached.append(name);
+    }
+    const QStringList pageControls{"layerList",      "modeList",     "bitrateList",
+                                   "psychList",      "emphasisList", "privateCheck",
+                                   "copyrightCheck", "crcCheck",     "originalCheck"};
+    const qsizetype first = reached.indexOf(QStringLiteral("layerList"));
+    QVERIFY2(first > reached.indexOf(QStringLiteral("buttonSave")), qPrintable(reached.join(' ')));
+    QCOMPARE(reached.mid(first, pageControls.size()), pageControls);
+    // Cancel and OK close the round, after the page.
+    const qsizetype cancel = reached.indexOf(QStringLiteral("buttonCancel"));
+    QVERIFY2(cancel > first, qPrintable(reached.join(' ')));
+    QVERIFY2(reached.indexOf(QStringLiteral("buttonOk")) > cancel, qPrintable(reached.join(' ')));
 }
 
 void DialogMainTest::userActionTravelsUpAndBack_data()
