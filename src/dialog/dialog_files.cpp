@@ -52,22 +52,26 @@ bool hasSettingsFileSuffix(const QString& name)
 QString MPAEncoderDlg::askOpenFileName(const QString& caption, const QString& dir,
                                        const QString& filter)
 {
-    // Parented to the dialog, so that the file dialog cannot fall behind the modal dialog.
-    return QFileDialog::getOpenFileName(this, caption, dir, filter);
+    // Without a parent: a child of the dialog would wear the dialog's style sheet, whose button
+    // sizes are the dialog's icon buttons' and cut the file dialog's labelled ones. A parentless
+    // modal dialog is still kept above the application's windows (transient for its group).
+    return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
 }
 
 QString MPAEncoderDlg::askSaveFileName(const QString& caption, const QString& dir,
                                        const QString& filter)
 {
     // The overwrite question is the dialog's own (after the ".ini" rule has been applied).
-    return QFileDialog::getSaveFileName(this, caption, dir, filter, nullptr,
+    // Without a parent, as the load dialog, for the same reason.
+    return QFileDialog::getSaveFileName(nullptr, caption, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
 QMessageBox::StandardButton MPAEncoderDlg::askOverwrite(const QString& title, const QString& text)
 {
-    // Yes and No, neither of them the default: overwriting takes a deliberate choice.
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+    // Yes and No, neither of them the default: overwriting takes a deliberate choice. Without a
+    // parent, so that the dialog's style sheet does not cut the labelled buttons.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -54,6 +55,53 @@ protected:
     {
         overwriteQuestions.append(title + QLatin1Char('|') + text);
         return overwriteAnswer;
+    }
+};
+
+// The dialog with the real file dialogs and question, unless the test gives the save answer.
+class SaveAnsweredDialog : public MPAEncoderDlg
+{
+public:
+    using MPAEncoderDlg::MPAEncoderDlg;
+    QString saveAnswer;
+
+protected:
+    QString askSaveFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        return saveAnswer.isEmpty() ? MPAEncoderDlg::askSaveFileName(caption, dir, filter)
+                                    : saveAnswer;
+    }
+};
+
+// Once a modal window other than the dialog shows, notes whether it has a parent and whether any
+// of its labelled buttons is held to the dialog's own icon-button size, then rejects it.
+struct QuestionInspector
+{
+    QWidget* dialog = nullptr;
+    bool seen = false;
+    bool parentless = false;
+    QStringList cutButtons;
+
+    void start()
+    {
+        QTimer::singleShot(10, [this] { inspect(); });
+    }
+    void inspect()
+    {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || modal == dialog) {
+            start();
+            return;
+        }
+        seen = true;
+        parentless = modal->parentWidget() == nullptr;
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (!button->text().isEmpty() && button->isVisible() &&
+                button->width() < button->sizeHint().width())
+                cutButtons.append(button->text());
+        }
+        modal->reject();
     }
 };
 
@@ -122,6 +170,8 @@ private slots:
     void loadedFileReachesHostOnlyOnOk();
     void loadStreamFile();
     void shortcutsPressFileButtons();
+    void fileQuestionsKeepTheirOwnLook_data();
+    void fileQuestionsKeepTheirOwnLook();
 
     void dragEnterBySuffix_data();
     void dragEnterBySuffix();
@@ -434,6 +484,50 @@ void DialogFilesTest::shortcutsPressFileButtons()
     QTest::keyClick(&dlg, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(dlg.saveQuestions.size(), 1);
     QCOMPARE(dlg.openQuestions.size(), 1);
+}
+
+void DialogFilesTest::fileQuestionsKeepTheirOwnLook_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("load dialog") << "buttonLoad"
+                                 << "default";
+    QTest::newRow("save dialog") << "buttonSave"
+                                 << "default";
+    QTest::newRow("overwrite question") << "overwrite"
+                                        << "default";
+    QTest::newRow("load dialog, metal") << "buttonLoad"
+                                        << "metal";
+    QTest::newRow("save dialog, metal") << "buttonSave"
+                                        << "metal";
+    QTest::newRow("overwrite question, metal") << "overwrite"
+                                               << "metal";
+}
+
+// The dialog's skins size its icon buttons; the file dialogs and the overwrite question are
+// windows of their own whose labelled buttons must not be cut to that size.
+void DialogFilesTest::fileQuestionsKeepTheirOwnLook()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, skin);
+    MPASettings record = hostRecord();
+    SaveAnsweredDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);
+    dlg.setSkin(skin);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QuestionInspector inspector;
+    inspector.dialog = &dlg;
+    inspector.start();
+    if (button == QLatin1String("overwrite")) {
+        dlg.saveAnswer = dir->filePath(QStringLiteral("exists.cfg"));
+        QVERIFY(writeFile(dlg.saveAnswer, "[MPA Settings]\n"));
+        dlg.slotSaveSettings();
+    } else {
+        child<QPushButton>(&dlg, button.toLatin1().constData())->click();
+    }
+    QVERIFY(inspector.seen);
+    QVERIFY2(inspector.cutButtons.isEmpty(), qPrintable(inspector.cutButtons.join(", ")));
+    QVERIFY(inspector.parentless);
 }
 
 void DialogFilesTest::dragEnterBySuffix_data()
