@@ -166,7 +166,27 @@ void MPAEncoderDlg::setSkin(const QString& name)
         sheet = QString::fromLatin1(file.readAll());
         file.close();
     }
+    // A style sheet's min-width or min-height becomes the widget's minimum size, and a later
+    // sheet without that rule resets it to 0 rather than to the form's value; the form's minimum
+    // sizes are kept aside and put back, so that switching skins leaves the layout as built.
+    const char* const formMinimum = "qb_formMinimumSize";
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (!widget->property(formMinimum).isValid() &&
+            !widget->property("_q_stylesheet_minw").toBool() &&
+            !widget->property("_q_stylesheet_minh").toBool())
+            widget->setProperty(formMinimum, widget->minimumSize());
+    }
     setStyleSheet(sheet);
+    for (QWidget* widget : widgets) {
+        const QVariant kept = widget->property(formMinimum);
+        if (!kept.isValid())
+            continue;
+        if (!widget->property("_q_stylesheet_minw").toBool())
+            widget->setMinimumWidth(kept.toSize().width());
+        if (!widget->property("_q_stylesheet_minh").toBool())
+            widget->setMinimumHeight(kept.toSize().height());
+    }
 }
 
 void MPAEncoderDlg::slotAccept()

@@ -64,6 +64,7 @@ private slots:
     void skinKeysWorkFromChildControls();
     void buttonSizesFollowSkin();
     void hiddenBannerStaysHiddenInBothSkins();
+    void metalThenDefaultRestoresLayout();
 
 private:
     FakeEncoder fake;
@@ -916,4 +917,41 @@ void DialogMainTest::hiddenBannerStaysHiddenInBothSkins()
 }
 
 QTEST_MAIN(DialogMainTest)
+// Every widget's place and size after construction, by object name (unnamed ones by class and
+// order).
+static QStringList layoutOf(QWidget* dialog)
+{
+    QStringList lines;
+    const QList<QWidget*> widgets = dialog->findChildren<QWidget*>();
+    for (int i = 0; i < widgets.size(); ++i) {
+        QWidget* w = widgets[i];
+        if (!w->isVisibleTo(dialog))
+            continue;
+        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        lines.append(QStringLiteral("%1 %2 %3,%4 %5x%6")
+                         .arg(i)
+                         .arg(w->objectName().isEmpty()
+                                  ? QString::fromLatin1(w->metaObject()->className())
+                                  : w->objectName())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height()));
+    }
+    return lines;
+}
+
+void DialogMainTest::metalThenDefaultRestoresLayout()
+{
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QStringList initial = layoutOf(&dlg);
+    QTest::keyClick(&dlg, Qt::Key_F6);
+    QVERIFY(layoutOf(&dlg) != initial);
+    QTest::keyClick(&dlg, Qt::Key_F5);
+    QTRY_COMPARE(layoutOf(&dlg), initial);
+}
+
 #include "tst_dialog_main.moc"
