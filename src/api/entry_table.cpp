@@ -1,21 +1,64 @@
 // SPDX-License-Identifier: MIT
 // The module's one export: the entry table. Compiled into the module alone; the entry points
-// themselves live in the internal libraries.
+// live in the internal libraries, the dialog in the dialog library beside the module.
 #include "qb_config_mpa.h"
+
+#include <dlfcn.h>
+#include <string>
 
 #include "api/load_save.h"
 #include "api/module_info.h"
-#include "dialog/dialog_entry.h"
 
 namespace {
 
+using UiDialogFn = int32_t (*)(MPASettings*, uint32_t, void*);
+
+// The dialog library, loaded on the first dialog call and kept until the module is unloaded:
+// its static state (resources, translator, message state) lives as long as the module then.
+void* uiLibrary = nullptr;
+UiDialogFn uiDialog = nullptr;
+
+// qb_config_mpa_ui.so from the module's own folder.
+UiDialogFn dialogFunction()
+{
+    if (uiDialog)
+        return uiDialog;
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&MPAConfigGetAPIExt), &self) || !self.dli_fname)
+        return nullptr;
+    std::string path = self.dli_fname;
+    const std::string::size_type slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
+           "/qb_config_mpa_ui.so";
+    uiLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!uiLibrary)
+        return nullptr;
+    uiDialog = reinterpret_cast<UiDialogFn>(dlsym(uiLibrary, "qbConfigMpaUiDialog"));
+    if (!uiDialog) {
+        dlclose(uiLibrary);
+        uiLibrary = nullptr;
+    }
+    return uiDialog;
+}
+
+__attribute__((destructor)) void unloadDialogLibrary()
+{
+    if (uiLibrary)
+        dlclose(uiLibrary);
+    uiLibrary = nullptr;
+    uiDialog = nullptr;
+}
+
 // The dialog entry as the host sees it: a null record is refused before anything is loaded or
-// created.
+// created; a dialog library that cannot be loaded shows nothing.
 int32_t dialogEntry(MPASettings* settings, uint32_t flags, void* host)
 {
     if (!settings)
         return MPA_DIALOG_NOT_SHOWN;
-    return MPAConfigDialog(settings, flags, host);
+    UiDialogFn dialog = dialogFunction();
+    if (!dialog)
+        return MPA_DIALOG_NOT_SHOWN;
+    return dialog(settings, flags, host);
 }
 
 template <typename F>

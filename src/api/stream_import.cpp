@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "libs/companion_binding.h"
+#include "libs/companion_names.h"
 #include "libs/library_loader.h"
 #include "qb_mpegin.h"
 

@@ -7,9 +7,6 @@
 
 #include "libs/library_loader.h"
 
-const wchar_t* const encoderLibraryCandidates[] = {L"qb_enc_mpa", L"qb_mpgaout", nullptr};
-const wchar_t* const streamInfoLibraryCandidates[] = {L"qb_mfimport", L"qb_mpegin", nullptr};
-
 namespace {
 
 struct Binding {

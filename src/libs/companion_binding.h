@@ -7,13 +7,10 @@
 
 #include <cstdint>
 
+#include "libs/companion_names.h"
 #include "qb_enc_mpa.h"
 
 struct LibraryLoader;
-
-// Candidate base names, null-terminated, in the order they are tried.
-extern const wchar_t* const encoderLibraryCandidates[];
-extern const wchar_t* const streamInfoLibraryCandidates[];
 
 // Releases what an earlier run left, then binds afresh. Always returns 0.
 int32_t bindCompanionLibraries();

@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Candidate base names of the companion libraries, null-terminated, in the order they are tried.
+#pragma once
+
+extern const wchar_t* const encoderLibraryCandidates[];
+extern const wchar_t* const streamInfoLibraryCandidates[];
