@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ namespace {
 // Created on the first run, destroyed when the module is unloaded (which also takes it out of an
 // application object that is still alive).
 std::unique_ptr<QTranslator> translator;
+// The toolkit's own texts (file dialogs, question boxes) in the same language, when the system
+// has them; installed beside ours, with the same lifetime.
+std::unique_ptr<QTranslator> toolkitTranslator;
 // The localization library of the current run; deleting the object does not unload the file.
 QLibrary* localizationLibrary = nullptr;
 // Stays bound after the run, until a later run binds again.
@@ -59,6 +63,22 @@ bool formatArguments(const char* format, std::string* signature)
         signature->append(length).append(1, *p).append(",");
     }
     return true;
+}
+
+// Qt's translation of its own dialogs ("qtbase_de", "qtbase_ja") from the system's folder.
+void installToolkitTranslation(int primaryLanguage)
+{
+    const char* code = primaryLanguage == MPA_LANGUAGE_GERMAN     ? "de"
+                       : primaryLanguage == MPA_LANGUAGE_JAPANESE ? "ja"
+                                                                   : nullptr;
+    if (!code)
+        return;
+    if (!toolkitTranslator)
+        toolkitTranslator = std::make_unique<QTranslator>();
+    QCoreApplication::removeTranslator(toolkitTranslator.get());
+    if (toolkitTranslator->load(QStringLiteral("qtbase_") + QLatin1String(code),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkitTranslator.get());
 }
 
 } // namespace
@@ -106,6 +126,7 @@ void setupLocalization()
         // Installing anew after a run under the same application must not list it twice.
         QCoreApplication::removeTranslator(translator.get());
         QCoreApplication::installTranslator(translator.get());
+        installToolkitTranslation(language);
         delete localizationLibrary;
         localizationLibrary =
             new QLibrary(QDir(folder).filePath(QStringLiteral("gui_mpa_localize.so")));

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         out["translatorMade"] = localizationTranslator() != nullptr;
         out["translatorEmpty"] = localizationTranslator() && localizationTranslator()->isEmpty();
         out["preset"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        out["toolkitCancel"] = QCoreApplication::translate("QPlatformTheme", "Cancel");
         out["folder"] = localizationFolder();
         out["library"] = localizationLibraryFile();
         out["frameSize"] = QString::fromUtf8(localizeMessageFormat("Frame size %d bytes"));

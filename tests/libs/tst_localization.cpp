@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,14 +176,20 @@ private slots:
         QTest::addColumn<QString>("qm");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("frameSize");
+        QTest::addColumn<QString>("toolkitQm");
+        QTest::addColumn<QString>("toolkitCancel");
         QTest::newRow("German") << "de_DE.UTF-8"
                                 << "gui_mpa_de.qm"
                                 << "Vorgabe:"
-                                << "Framegröße %d Byte";
+                                << "Framegröße %d Byte"
+                                << "qtbase_de.qm"
+                                << "Abbrechen";
         QTest::newRow("Japanese uses jp") << "ja_JP.UTF-8"
                                           << "gui_mpa_jp.qm"
                                           << "プリセット："
-                                          << "フレームサイズ %d バイト";
+                                          << "フレームサイズ %d バイト"
+                                          << "qtbase_ja.qm"
+                                          << "キャンセル";
     }
     void translationFromTheSecondFolder()
     {
@@ -191,6 +198,11 @@ private slots:
         QFETCH(QString, qm);
         QFETCH(QString, preset);
         QFETCH(QString, frameSize);
+        QFETCH(QString, toolkitQm);
+        QFETCH(QString, toolkitCancel);
+        // The toolkit's own texts follow when the system has Qt's translations.
+        const bool haveToolkitTranslation =
+            QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + '/' + toolkitQm);
         QTemporaryDir first;
         QTemporaryDir second;
         QVERIFY(first.isValid() && second.isValid());
@@ -205,6 +217,8 @@ private slots:
         for (const QJsonObject& run : runs) {
             // Each run loads and installs the translation anew and binds the library again.
             QCOMPARE(run["preset"].toString(), preset);
+            if (haveToolkitTranslation)
+                QCOMPARE(run["toolkitCancel"].toString(), toolkitCancel);
             QCOMPARE(run["folder"].toString(), second.path());
             QCOMPARE(run["library"].toString(), secondLibrary);
             QCOMPARE(run["loaded"].toArray(), QJsonArray({secondLibrary}));
