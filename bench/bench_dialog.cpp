@@ -66,7 +66,8 @@ void runChanges(QDialog* dialog)
     }
 }
 
-class FirstPaint : public QObject {
+class FirstPaint : public QObject
+{
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -80,9 +81,9 @@ public:
                     m_pending = false;
                     if (!guard)
                         return;
-                    g_paintMs = std::chrono::duration<double, std::milli>(Clock::now()
-                                                                          - g_callStart)
-                                    .count();
+                    g_paintMs =
+                        std::chrono::duration<double, std::milli>(Clock::now() - g_callStart)
+                            .count();
                     g_widgets = int(guard->findChildren<QWidget*>().size());
                     runChanges(guard);
                     guard->reject();
@@ -174,8 +175,8 @@ int main(int argc, char** argv)
             return 1;
         }
         auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-        auto dialog = getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG))
-                             : nullptr;
+        auto dialog =
+            getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
         if (dialog == nullptr)
             return 1;
         static MPASettings settings;
@@ -216,8 +217,8 @@ int main(int argc, char** argv)
             return 1;
         }
         auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-        auto dialog = getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG))
-                             : nullptr;
+        auto dialog =
+            getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
         if (dialog == nullptr)
             return 1;
         static MPASettings settings;

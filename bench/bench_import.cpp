@@ -32,7 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct LavfResult {
+struct LavfResult
+{
     bool ok = false;
     std::string codec;
     int sampleRate = 0;
@@ -82,8 +83,7 @@ void printList(const char* name, const std::vector<double>& v)
 }
 
 // The loop that callgrind counts (--toggle-collect=*countedLoop*).
-__attribute__((noinline)) void countedLoop(MPAConfigLoadFn load, bool ours, const char* path,
-                                           int n)
+__attribute__((noinline)) void countedLoop(MPAConfigLoadFn load, bool ours, const char* path, int n)
 {
     static MPASettings s;
     for (int i = 0; i < n; ++i) {
@@ -103,9 +103,9 @@ int main(int argc, char** argv)
     if (argc == 6 && std::strcmp(argv[1], "count") == 0) {
         // count MODULE (ours|lavf) FILE N: N calls of one side, for callgrind.
         void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
-        auto getApi = module ? reinterpret_cast<MPAConfigGetAPIExtFn>(
-                                   dlsym(module, "MPAConfigGetAPIExt"))
-                             : nullptr;
+        auto getApi =
+            module ? reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"))
+                   : nullptr;
         auto load = getApi ? reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD)) : nullptr;
         if (load == nullptr)
             return 1;
@@ -156,16 +156,16 @@ int main(int argc, char** argv)
                 std::memset(&settings, 0, sizeof settings);
                 oursOk = load(&settings, path) == 0 && oursOk;
             }
-            ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count()
-                           / calls);
+            ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+                           calls);
         };
         auto timeLavf = [&] {
 #ifdef QB_HAVE_LIBAVFORMAT
             const auto t0 = Clock::now();
             for (int i = 0; i < calls; ++i)
                 lr = lavfProbe(path);
-            lavf.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count()
-                           / calls);
+            lavf.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+                           calls);
 #endif
         };
         timeOurs(); // warm the page cache and the loader's caches on both sides

@@ -40,10 +40,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCopies = 64;
 
-const char* const kKeys[11] = {"audio_type",    "audio_frequency", "audio_mode",
-                               "audio_layer",   "psych_model",     "audio_bitrate",
-                               "emphasis",      "extension",       "error_protection",
-                               "copyright",     "original"};
+const char* const kKeys[11] = {"audio_type",       "audio_frequency", "audio_mode", "audio_layer",
+                               "psych_model",      "audio_bitrate",   "emphasis",   "extension",
+                               "error_protection", "copyright",       "original"};
 
 MPAConfigLoadFn g_load;
 MPAConfigSaveFn g_save;
@@ -65,7 +64,10 @@ bool openModule(const char* path)
     return g_load && g_save;
 }
 
-void opLoad(const std::string& path) { g_sink += g_load(&g_settings, path.c_str()); }
+void opLoad(const std::string& path)
+{
+    g_sink += g_load(&g_settings, path.c_str());
+}
 
 void opSave(const std::string& path, int v)
 {
@@ -86,12 +88,11 @@ void opQSave(const std::string& path, int v)
 {
     QSettings q(QString::fromStdString(path), QSettings::IniFormat);
     q.beginGroup(QStringLiteral("MPA Settings"));
-    const int32_t* fields[11] = {&g_settings.audio_type,      &g_settings.audio_frequency,
-                                 &g_settings.audio_mode,      &g_settings.audio_layer,
-                                 &g_settings.psych_model,     &g_settings.audio_bitrate,
-                                 &g_settings.emphasis,        &g_settings.extension,
-                                 &g_settings.error_protection, &g_settings.copyright,
-                                 &g_settings.original};
+    const int32_t* fields[11] = {
+        &g_settings.audio_type,  &g_settings.audio_frequency, &g_settings.audio_mode,
+        &g_settings.audio_layer, &g_settings.psych_model,     &g_settings.audio_bitrate,
+        &g_settings.emphasis,    &g_settings.extension,       &g_settings.error_protection,
+        &g_settings.copyright,   &g_settings.original};
     g_settings.audio_bitrate = 1 + v % 14;
     g_settings.copyright = v & 1;
     for (int i = 0; i < 11; ++i)

@@ -95,11 +95,12 @@ void checkAnswer(int32_t result, const MPAStreamInfo& info, const MpegInPrivate&
         fail("layer");
     if (info.sample_rate != h.sampleRate)
         fail("sample_rate");
-    if (info.channel_mode != hdrMode(h.raw) || info.bitrate_index != hdrBitrateIndex(h.raw)
-        || info.bitrate_index < 1 || info.bitrate_index > 14)
+    if (info.channel_mode != hdrMode(h.raw) || info.bitrate_index != hdrBitrateIndex(h.raw) ||
+        info.bitrate_index < 1 || info.bitrate_index > 14)
         fail("mode or bitrate_index");
-    if (info.protection_bit != hdrProtectionBit(h.raw) || info.private_bit != hdrPrivateBit(h.raw)
-        || info.copyright != hdrCopyright(h.raw) || info.original != hdrOriginal(h.raw))
+    if (info.protection_bit != hdrProtectionBit(h.raw) ||
+        info.private_bit != hdrPrivateBit(h.raw) || info.copyright != hdrCopyright(h.raw) ||
+        info.original != hdrOriginal(h.raw))
         fail("header bits");
     if (info.emphasis != hdrEmphasis(h.raw) || info.emphasis == kEmphasisReserved)
         fail("emphasis");

@@ -42,7 +42,9 @@ int main(int argc, char** argv)
 {
     int count = 0;
     for (int i = 1; i < argc; ++i) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (stat(argv[i], &st) != 0) {
             std::fprintf(stderr, "replay: no such file or folder %s\n", argv[i]);
             return 1;

@@ -35,7 +35,8 @@ const QByteArray kOldFile = "# kept when a save from the dialog fails\n"
                             "# a comment after the keys\n";
 
 // One line of the info window with its colour.
-struct InfoLine {
+struct InfoLine
+{
     QString text;
     QColor colour;
 };
@@ -46,7 +47,8 @@ QList<InfoLine> infoLines(const QTextEdit* log)
     for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid())
-                lines.append({it.fragment().text(), it.fragment().charFormat().foreground().color()});
+                lines.append(
+                    {it.fragment().text(), it.fragment().charFormat().foreground().color()});
     return lines;
 }
 
@@ -182,11 +184,9 @@ private slots:
         record->audio_bitrate = 9;
         record->original = 1;
         const QByteArray before = recordBytes(*record);
-        const int32_t result =
-            m_module.dialog(record.get(),
-                            BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag
-                                | HostApplicationFlag,
-                            qApp);
+        const int32_t result = m_module.dialog(
+            record.get(),
+            BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HostApplicationFlag, qApp);
         QCOMPARE(driver.state, 4);
         QVERIFY(driver.sawQuestion);
         QCOMPARE(result, MPA_DIALOG_REJECTED);
@@ -200,8 +200,8 @@ private slots:
         QVERIFY2(!driver.messageBoxAfterSave, "the failed save showed a message box");
         bool found = false;
         for (const InfoLine& l : driver.lines) {
-            if (!l.text.contains(QStringLiteral("not"), Qt::CaseInsensitive)
-                || !l.text.contains(QStringLiteral("saved"), Qt::CaseInsensitive))
+            if (!l.text.contains(QStringLiteral("not"), Qt::CaseInsensitive) ||
+                !l.text.contains(QStringLiteral("saved"), Qt::CaseInsensitive))
                 continue;
             found = true;
             QCOMPARE(l.colour, QColor(235, 0, 0));

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct FieldValue {
+struct FieldValue
+{
     std::size_t offset;
     int32_t value;
 };
@@ -55,26 +56,24 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<FieldValue>>("fields");
 
-        QTest::newRow("directory named .cfg") << "folder.cfg" << QByteArray() << 1
-                                              << QList<FieldValue>{};
-        QTest::newRow("directory named .ini") << "folder.ini" << QByteArray() << 1
-                                              << QList<FieldValue>{};
-        QTest::newRow("directory named .mpg") << "folder.mpg" << QByteArray() << 1
-                                              << QList<FieldValue>{};
-        QTest::newRow("directory named .ifo") << "VTS_01_0.IFO" << QByteArray() << 1
-                                              << QList<FieldValue>{};
-        QTest::newRow("empty .cfg") << "empty.cfg" << QByteArray("") << 1
-                                    << QList<FieldValue>{};
-        QTest::newRow("empty .mp2") << "empty.mp2" << QByteArray("") << 1
-                                    << QList<FieldValue>{};
+        QTest::newRow("directory named .cfg")
+            << "folder.cfg" << QByteArray() << 1 << QList<FieldValue>{};
+        QTest::newRow("directory named .ini")
+            << "folder.ini" << QByteArray() << 1 << QList<FieldValue>{};
+        QTest::newRow("directory named .mpg")
+            << "folder.mpg" << QByteArray() << 1 << QList<FieldValue>{};
+        QTest::newRow("directory named .ifo")
+            << "VTS_01_0.IFO" << QByteArray() << 1 << QList<FieldValue>{};
+        QTest::newRow("empty .cfg") << "empty.cfg" << QByteArray("") << 1 << QList<FieldValue>{};
+        QTest::newRow("empty .mp2") << "empty.mp2" << QByteArray("") << 1 << QList<FieldValue>{};
         // Random bytes hold line ends, so they read as a list of several lines without the
         // section: the load succeeds and sets nothing.
-        QTest::newRow("random bytes .cfg") << "random.cfg" << randomBytes(65536, 7) << 0
-                                           << QList<FieldValue>{};
-        QTest::newRow("random bytes .ts") << "random.ts" << randomBytes(65536, 8) << 1
-                                          << QList<FieldValue>{};
-        QTest::newRow("random bytes .mp4") << "random.mp4" << randomBytes(65536, 9) << 1
-                                           << QList<FieldValue>{};
+        QTest::newRow("random bytes .cfg")
+            << "random.cfg" << randomBytes(65536, 7) << 0 << QList<FieldValue>{};
+        QTest::newRow("random bytes .ts")
+            << "random.ts" << randomBytes(65536, 8) << 1 << QList<FieldValue>{};
+        QTest::newRow("random bytes .mp4")
+            << "random.mp4" << randomBytes(65536, 9) << 1 << QList<FieldValue>{};
         // One megabyte without a line end is read in pieces of 511 characters.
         QTest::newRow("one megabyte on one line .cfg")
             << "long.cfg" << QByteArray(1 << 20, 'a') << 0 << QList<FieldValue>{};
@@ -96,16 +95,15 @@ private slots:
                           "audio_frequency = 48 kHz\n"
                           "copyright = yes # please\n"
                           "original = 99999999999\n")
-            << 0
-            << QList<FieldValue>{{offsetof(MPASettings, audio_mode), 0},
-                                 {offsetof(MPASettings, audio_layer), 2},
-                                 {offsetof(MPASettings, audio_bitrate), 11},
-                                 {offsetof(MPASettings, emphasis), 0},
-                                 {offsetof(MPASettings, audio_frequency), 48},
-                                 {offsetof(MPASettings, copyright), 0},
-                                 {offsetof(MPASettings, original), 2147483647}};
-        QTest::newRow("only a section header") << "header.cfg" << QByteArray("[MPA Settings]\n")
-                                               << 1 << QList<FieldValue>{};
+            << 0 << QList<FieldValue>{{offsetof(MPASettings, audio_mode), 0},
+                                      {offsetof(MPASettings, audio_layer), 2},
+                                      {offsetof(MPASettings, audio_bitrate), 11},
+                                      {offsetof(MPASettings, emphasis), 0},
+                                      {offsetof(MPASettings, audio_frequency), 48},
+                                      {offsetof(MPASettings, copyright), 0},
+                                      {offsetof(MPASettings, original), 2147483647}};
+        QTest::newRow("only a section header")
+            << "header.cfg" << QByteArray("[MPA Settings]\n") << 1 << QList<FieldValue>{};
         QTest::newRow("NUL bytes in the lines")
             << "nul.cfg" << QByteArray("[MPA Settings]\naudio_mode = 2\0garbage\n", 38) << 0
             << QList<FieldValue>{{offsetof(MPASettings, audio_mode), 2}};

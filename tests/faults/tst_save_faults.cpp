@@ -44,10 +44,7 @@ class TestSaveFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_module.isValid(), qPrintable(m_module.error()));
-    }
+    void initTestCase() { QVERIFY2(m_module.isValid(), qPrintable(m_module.error())); }
 
     // With the file size limit below the new file's size, the temporary file cannot be
     // completed: the save fails and the old file (larger than the limit) is left as it was.
@@ -78,8 +75,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("settings.cfg"));
         QVERIFY(writeFile(path, kOldFile));
         auto record = editedRecord();
-        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()),
-                 MPA_RESULT_OK);
+        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()), MPA_RESULT_OK);
         const QByteArray now = fileBytes(path);
         // The other section stays (its key line re-aligned), the new values are in.
         QVERIFY(QString::fromUtf8(now).contains(
@@ -115,8 +111,7 @@ private slots:
         QCOMPARE(fileBytes(inside), QByteArray("inside\n"));
         QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("keep.txt")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
-                                            | QDir::Hidden),
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("settings.cfg")});
     }
 

@@ -11,7 +11,8 @@
 namespace {
 
 // Frees a list however the test leaves.
-struct Lines {
+struct Lines
+{
     ConfigLine* first;
     ~Lines() { cfgFreeLines(first); }
 };
@@ -31,8 +32,7 @@ private slots:
         QTest::newRow("short literal") << QByteArray("text");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("blanks inside") << QByteArray("a b  c");
-        QTest::newRow("longer than a value's room is cut")
-            << QByteArray(600, 'x');
+        QTest::newRow("longer than a value's room is cut") << QByteArray(600, 'x');
     }
     void strScalarSaveTakesTheTextItself()
     {
