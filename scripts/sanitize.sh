@@ -36,4 +36,7 @@ if [ -n "$gomp" ]; then
 fi
 # ctest runs each test with the environment above; the tests' own environment (offscreen
 # platform, library path) comes from their CTest properties.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# The end-to-end tests (label e2e) are left to the plain build: they drive a real X server by
+# key presses with deadlines made for a normal build's speed, and the dialog code they reach is
+# the same that the dialog's unit tests run here under the sanitizers.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE e2e "$@"

@@ -211,13 +211,24 @@ scenario_native_parent() {
     expect_eq "audio_mode" "$(setting "$work/settings.cfg" audio_mode)" 3
 }
 
-# window_image NAME: the dialog's window as an image in the work folder.
-window_image() {
-    import -window "$DIALOG_WIN" "$work/$1.png"
-}
-
 same_image() {
     [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]
+}
+
+# window_image NAME: the dialog's window as an image in the work folder, once it has settled
+# (two captures in a row alike), so that a slow first paint (a sanitizer build, a loaded
+# machine) is never taken for the dialog's look.
+window_image() {
+    import -window "$DIALOG_WIN" "$work/$1.png"
+    local end=$((SECONDS + DEADLINE))
+    while :; do
+        import -window "$DIALOG_WIN" "$work/$1.settle.png"
+        [ "$(compare -metric AE "$work/$1.png" "$work/$1.settle.png" null: 2>&1)" = 0 ] && break
+        mv -f "$work/$1.settle.png" "$work/$1.png"
+        [ $SECONDS -lt $end ] || fail "the dialog's window did not settle"
+        sleep 0.1
+    done
+    rm -f "$work/$1.settle.png"
 }
 
 # F6 puts on the skin "metal", F5 the skin "default" again, pixel for pixel.
