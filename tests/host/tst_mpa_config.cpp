@@ -32,8 +32,16 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeExample(const QString& path);
+
 const QByteArray example = "# mine\n[MPA Settings]\naudio_type = 4\naudio_frequency = 48000\n"
                            "audio_mode = 1\n[Other]\nkeep = me\n";
+
+bool writeExample(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(example) == example.size();
+}
 
 } // namespace
 
@@ -63,10 +71,7 @@ void TestMpaConfig::showAligned()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.cfg");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(example);
-    f.close();
+    QVERIFY(writeExample(path));
     const Run r = mpaConfig({"show", path});
     QCOMPARE(r.code, 0);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -80,10 +85,7 @@ void TestMpaConfig::showJson()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(example);
-    f.close();
+    QVERIFY(writeExample(path));
     const Run r = mpaConfig({"show", path, "--json"});
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.startsWith("{\"audio_type\": 4, \"audio_frequency\": 48000, \"audio_mode\": 1,"));
@@ -94,10 +96,7 @@ void TestMpaConfig::setChangesKeysAndKeepsTheRest()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.cfg");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(example);
-    f.close();
+    QVERIFY(writeExample(path));
     Run r = mpaConfig({"set", path, "audio_mode=3", "AUDIO_LAYER=0x1"});
     QCOMPARE(r.code, 0);
     const QByteArray written = readAll(path);
@@ -145,10 +144,7 @@ void TestMpaConfig::badInputNeverWrites()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.cfg");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(example);
-    f.close();
+    QVERIFY(writeExample(path));
     QFile::copy(path, path + ".txt");
     for (QString& a : args)
         a.replace("FILE", path);
