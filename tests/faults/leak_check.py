@@ -3,7 +3,8 @@
 """Runs dialog_leaks (fifty MPAConfigDialog calls in one process) under LeakSanitizer (in the
 sanitizer build) or valgrind memcheck (otherwise) and fails when a leak belongs to the module:
 when any frame of the allocation's stack lies in the module or its companion libraries (their
-sources under src/ or companions/, or qb_config_mpa.so, qb_enc_mpa.so, qb_mpegin.so). Leaks
+sources under src/ or companions/, or qb_config_mpa.so, qb_config_mpa_ui.so, qb_enc_mpa.so,
+qb_mpegin.so). Leaks
 entirely inside Qt and the system libraries are listed but do not fail the test.
 
   leak_check.py --program EXE --module SO --source DIR [--calls N] [--tool lsan|valgrind]
@@ -15,7 +16,8 @@ import shutil
 import subprocess
 import sys
 
-OURS = ("qb_config_mpa.so", "qb_enc_mpa.so", "qb_mpegin.so")
+# The module (qb_config_mpa.so and its dialog library qb_config_mpa_ui.so) and the companions.
+OURS = ("qb_config_mpa.so", "qb_config_mpa_ui.so", "qb_enc_mpa.so", "qb_mpegin.so")
 
 
 def belongs(frames, source):
