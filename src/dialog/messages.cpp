@@ -151,15 +151,47 @@ void appendMessageParagraph(QTextEdit* window, const QString& text, const QColor
     insertMessages(cursor, text, color);
 }
 
+namespace {
+
+// What the info window shows since our last rewrite, so that a check whose messages are the same
+// as before does not lay the whole document out again (most user actions leave them as they
+// are). The document's revision tells whether anything else wrote to it since.
+struct ShownMessages {
+    const QTextEdit* window = nullptr;
+    int revision = -1;
+    QString warnings, errors, infos;
+    QColor warningColor, errorColor, infoColor;
+
+    bool matches(const QTextEdit* w) const
+    {
+        return w == window && w->document()->revision() == revision && warnings == warningText &&
+               errors == errorText && infos == infoText && warningColor == ::warningColor &&
+               errorColor == ::errorColor && infoColor == ::infoColor;
+    }
+};
+
+ShownMessages shown;
+
+} // namespace
+
 void showCollectedMessages(QTextEdit* window)
 {
     if (!window)
         return;
-    window->clear();
-    QTextCursor cursor(window->document());
-    insertMessages(cursor, warningText, warningColor);
-    insertMessages(cursor, errorText, errorColor);
-    insertMessages(cursor, infoText, infoColor);
+    if (!shown.matches(window)) {
+        QTextCursor cursor(window->document());
+        // One edit block: the document is laid out once, not after every step.
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        insertMessages(cursor, warningText, warningColor);
+        insertMessages(cursor, errorText, errorColor);
+        insertMessages(cursor, infoText, infoColor);
+        cursor.endEditBlock();
+        shown = {window, window->document()->revision(), warningText, errorText, infoText,
+                 warningColor, errorColor, infoColor};
+    }
     // The first message, the most important, in view.
     window->moveCursor(QTextCursor::Start);
     window->ensureCursorVisible();

@@ -53,6 +53,7 @@ void MPEGAudioPage::initLists()
     ui.layerList->clear();
     ui.modeList->clear();
     ui.bitrateList->clear();
+    bitrateRowsShown = nullptr;
     ui.psychList->clear();
     ui.emphasisList->clear();
 
@@ -82,10 +83,15 @@ void MPEGAudioPage::setState(const ConfigState& state)
 void MPEGAudioPage::updateBitrateList(const ConfigState& state)
 {
     // Programmatic changes do not fire textActivated, so no blocking is needed here.
-    ui.bitrateList->clear();
     const int frequency = state.value(StateKey::AudioFrequency).toInt();
     const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1;
-    appendRows(ui.bitrateList, bitrateRowsFor(frequency, layer1));
+    const char* const* rows = bitrateRowsFor(frequency, layer1);
+    // The same rows again: the list already holds them (the selection is set afterwards).
+    if (rows == bitrateRowsShown && ui.bitrateList->count() == BitrateRows)
+        return;
+    ui.bitrateList->clear();
+    appendRows(ui.bitrateList, rows);
+    bitrateRowsShown = rows;
 }
 
 void MPEGAudioPage::updateComboBox(QComboBox* list, const ConfigState& state)

@@ -57,4 +57,7 @@ private:
     Ui::IMPEGAudioPage ui;
     // Each control's state key; filled once in the constructor.
     QMap<QWidget*, QString> controlKeys;
+    // The bitrate table the list holds now (null while it is empty), so that a state that keeps
+    // the layer and frequency family does not refill the list with the same rows.
+    const char* const* bitrateRowsShown = nullptr;
 };
