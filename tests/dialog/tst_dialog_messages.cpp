@@ -69,6 +69,7 @@ private slots:
     void checkWithoutMessagesLeavesWindowEmpty();
     void messagesAreShownAsPlainText();
     void everyCheckStartsAfresh();
+    void sameMessagesAfterOtherWritingAreShownAgain();
     void suppressedCheckDoesNothing();
 
     void hiddenInfoWindowShowsMessageBoxes();
@@ -247,6 +248,28 @@ void DialogMessagesTest::everyCheckStartsAfresh()
     DlgAccess::checkSettings(dlg);
     QCOMPARE(warningText, QStringLiteral("warned\n"));
     QCOMPARE(colouredLines(child<QTextEdit>(&dlg, "errorLog")).size(), 1);
+}
+
+void DialogMessagesTest::sameMessagesAfterOtherWritingAreShownAgain()
+{
+    // A check whose messages equal the last ones leaves the window alone, unless something else
+    // wrote to it since (a failed save's line, a user edit): then it is rewritten as usual.
+    fake.addMessage("wrn_printf", "warned");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, FileButtonsFlag | ColouredMessagesFlag);
+    auto* window = child<QTextEdit>(&dlg, "errorLog");
+    QCOMPARE(colouredLines(window).size(), 1);
+    appendMessageParagraph(window, QStringLiteral("written by someone else"), errorColor);
+    QCOMPARE(colouredLines(window).size(), 2);
+    DlgAccess::checkSettings(dlg);
+    const QList<ColouredLine> lines = colouredLines(window);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].text, QStringLiteral("warned"));
+    QCOMPARE(lines[0].color, QColor(235, 192, 0));
+    // Other colours with the same texts are other messages too.
+    infoColor = errorColor = warningColor = QColor(235, 255, 255);
+    DlgAccess::checkSettings(dlg);
+    QCOMPARE(colouredLines(window).value(0).color, QColor(235, 255, 255));
 }
 
 void DialogMessagesTest::suppressedCheckDoesNothing()
