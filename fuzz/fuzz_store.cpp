@@ -30,21 +30,29 @@ const char* const kTypeWords[] = {"byte",   "uint8", "int8", "short", "uint16", 
 constexpr int kMaxElements = 256;
 constexpr int kGuardBytes = 64;
 
+// The scratch folder, made once per process in /dev/shm (or /tmp) and removed at exit; it is
+// empty between inputs, since each input's files are removed after it ran. Kept in a plain
+// array, which outlives every exit handler.
+char g_scratch[64];
+
+void removeScratchDir()
+{
+    if (g_scratch[0] != '\0')
+        ::rmdir(g_scratch);
+}
+
 std::string scratchDir()
 {
-    static std::string dir = [] {
-        char tmpl[] = "/dev/shm/qb_fuzz_store_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (made == nullptr) {
-            char alt[] = "/tmp/qb_fuzz_store_XXXXXX";
-            made = mkdtemp(alt);
-            if (made == nullptr)
+    if (g_scratch[0] == '\0') {
+        std::snprintf(g_scratch, sizeof g_scratch, "/dev/shm/qb_fuzz_store_XXXXXX");
+        if (mkdtemp(g_scratch) == nullptr) {
+            std::snprintf(g_scratch, sizeof g_scratch, "/tmp/qb_fuzz_store_XXXXXX");
+            if (mkdtemp(g_scratch) == nullptr)
                 std::abort();
-            return std::string(made);
         }
-        return std::string(made);
-    }();
-    return dir;
+        std::atexit(removeScratchDir);
+    }
+    return g_scratch;
 }
 
 void writeBytes(const std::string& path, const uint8_t* data, size_t size)
