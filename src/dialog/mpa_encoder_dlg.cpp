@@ -179,6 +179,8 @@ void MPAEncoderDlg::setSkin(const QString& name)
     }
     setStyleSheet(sheet);
     for (QWidget* widget : widgets) {
+        // The new sheet's sizes are in place before the form's are put back.
+        widget->ensurePolished();
         const QVariant kept = widget->property(formMinimum);
         if (!kept.isValid())
             continue;

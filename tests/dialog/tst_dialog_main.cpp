@@ -947,7 +947,18 @@ void DialogMainTest::metalThenDefaultRestoresLayout()
     MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    const QStringList initial = layoutOf(&dlg);
+    // The look as built, once every posted polish and layout request has been handled (on a
+    // slow machine some are still pending when the window is first exposed).
+    QStringList initial;
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        dlg.layout()->activate();
+        const QStringList now = layoutOf(&dlg);
+        if (now == initial)
+            break;
+        initial = now;
+    }
     QTest::keyClick(&dlg, Qt::Key_F6);
     QVERIFY(layoutOf(&dlg) != initial);
     QTest::keyClick(&dlg, Qt::Key_F5);
