@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "api/stream_import.h"
 #include "config/config_line.h"
@@ -101,8 +102,16 @@ int32_t MPAConfigSave(MPASettings* settings, const char* path)
         return 1;
     // An existing file that cannot be read would come back as an empty list, and the save would
     // replace all its other lines: refuse it instead.
-    if (std::FILE* probe = std::fopen(path, "r")) {
-        std::fclose(probe);
+    // Only a regular file (or none yet) can be replaced: a pipe, a device or a folder is refused
+    // before anything opens it (opening a pipe would wait for a writer).
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return 1;
+        if (std::FILE* probe = std::fopen(path, "re"))
+            std::fclose(probe);
+        else
+            return 1;
     } else if (errno != ENOENT) {
         return 1;
     }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/config_node.h"
 
@@ -191,10 +194,35 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
     return stored > 0 ? buffer : nullptr;
 }
 
+namespace {
+
+// Opens path for reading when it is a regular file. A pipe, a device or a folder reads like a
+// file that cannot be opened: opening a pipe would wait for a writer, forever.
+std::FILE* openRegularFile(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "r");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+} // namespace
+
 ConfigLine* cfgReadFile(const char* path)
 {
     LineChain chain;
-    if (std::FILE* file = path ? std::fopen(path, "re") : nullptr) {
+    if (std::FILE* file = openRegularFile(path)) {
         char buffer[LineCapacity];
         while (!chain.outOfMemory) {
             std::memset(buffer, 0, sizeof buffer);

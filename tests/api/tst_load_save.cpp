@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "module_host.h"
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void saveRefusesOtherExtensions();
     void saveThatCannotCompleteKeepsTheOldFile_data();
     void saveThatCannotCompleteKeepsTheOldFile();
+    void pipesAreRefusedWithoutWaiting();
     void nullArguments();
 
 private:
@@ -323,6 +325,22 @@ void TestLoadSave::saveThatCannotCompleteKeepsTheOldFile()
                                                   QDir::Hidden, QDir::Name);
     std::sort(expected.begin(), expected.end());
     QCOMPARE(left, expected);
+}
+
+void TestLoadSave::pipesAreRefusedWithoutWaiting()
+{
+    // Opening a pipe for reading waits for a writer: a load or save must answer at once.
+    const QString path = dir.filePath(QStringLiteral("pipe.cfg"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    MPASettings s = patternRecord();
+    const MPASettings before = s;
+    QCOMPARE(module.load(&s, QFile::encodeName(path).constData()), 1);
+    QVERIFY(std::memcmp(&s, &before, sizeof s) == 0);
+    QCOMPARE(module.save(&s, QFile::encodeName(path).constData()), 1);
+    QVERIFY(QFileInfo(path).isFile() == false); // still the pipe, not replaced
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot |
+                                        QDir::Hidden),
+             QStringList{QStringLiteral("pipe.cfg")});
 }
 
 void TestLoadSave::nullArguments()
