@@ -18,7 +18,8 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools q
               libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, and an X server for the native-window tests.
-test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool)
+test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
+               valgrind python3)
 
 install_missing() {
     local missing=()
