@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "fuzz_scratch.h"
 #include "file_source.h"
 #include "mpa_header.h"
 #include "mpegin.h"
@@ -38,29 +39,9 @@ const char* const kExtensions[] = {"mp2", "mpa", "mpg", "mpeg", "m2p", "ts",  "m
                                    "trp", "mp4", "m4p", "mxf",  "ifo", "bin", "MP2"};
 constexpr size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
 
-// The scratch folder, made once per process in /dev/shm (or /tmp) and removed at exit; it is
-// empty between inputs, since each input's files are removed after it ran. Kept in a plain
-// array, which outlives every exit handler.
-char g_scratch[64];
-
-void removeScratchDir()
-{
-    if (g_scratch[0] != '\0')
-        ::rmdir(g_scratch);
-}
-
 std::string scratchDir()
 {
-    if (g_scratch[0] == '\0') {
-        std::snprintf(g_scratch, sizeof g_scratch, "/dev/shm/qb_fuzz_mpegin_XXXXXX");
-        if (mkdtemp(g_scratch) == nullptr) {
-            std::snprintf(g_scratch, sizeof g_scratch, "/tmp/qb_fuzz_mpegin_XXXXXX");
-            if (mkdtemp(g_scratch) == nullptr)
-                std::abort();
-        }
-        std::atexit(removeScratchDir);
-    }
-    return g_scratch;
+    return fuzz_scratch::dir("mpegin");
 }
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size)

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "fuzz_scratch.h"
 #include "config/config_line.h"
 #include "config/config_value.h"
 
@@ -30,29 +31,9 @@ const char* const kTypeWords[] = {"byte",   "uint8", "int8", "short", "uint16", 
 constexpr int kMaxElements = 256;
 constexpr int kGuardBytes = 64;
 
-// The scratch folder, made once per process in /dev/shm (or /tmp) and removed at exit; it is
-// empty between inputs, since each input's files are removed after it ran. Kept in a plain
-// array, which outlives every exit handler.
-char g_scratch[64];
-
-void removeScratchDir()
-{
-    if (g_scratch[0] != '\0')
-        ::rmdir(g_scratch);
-}
-
 std::string scratchDir()
 {
-    if (g_scratch[0] == '\0') {
-        std::snprintf(g_scratch, sizeof g_scratch, "/dev/shm/qb_fuzz_store_XXXXXX");
-        if (mkdtemp(g_scratch) == nullptr) {
-            std::snprintf(g_scratch, sizeof g_scratch, "/tmp/qb_fuzz_store_XXXXXX");
-            if (mkdtemp(g_scratch) == nullptr)
-                std::abort();
-        }
-        std::atexit(removeScratchDir);
-    }
-    return g_scratch;
+    return fuzz_scratch::dir("store");
 }
 
 void writeBytes(const std::string& path, const uint8_t* data, size_t size)
