@@ -14,7 +14,7 @@ jobs=${JOBS:-$(nproc)}
 
 # Packages to build and run the module and its host.
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
-              qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk
+              qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
               libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, and an X server for the native-window tests.
