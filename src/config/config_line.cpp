@@ -182,14 +182,17 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
     if (!buffer || !file || capacity < 2)
         return nullptr;
     int32_t stored = 0;
+    // One lock for the line instead of one per character.
+    flockfile(file);
     while (stored < capacity - 1) {
-        const int c = std::getc(file);
+        const int c = getc_unlocked(file);
         if (c == EOF)
             break;
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n' || c == '\r')
             break;
     }
+    funlockfile(file);
     buffer[stored] = '\0';
     return stored > 0 ? buffer : nullptr;
 }
