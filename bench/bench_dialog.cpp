@@ -163,30 +163,40 @@ void printResult(double first, double second, int widgets)
     std::printf("], \"maxrss_kb\": %ld}\n", ru.ru_maxrss);
 }
 
+// The dialog entry of the module at path, as a host resolves it; null (reported) on failure.
+MPAConfigDialogFn openDialogEntry(const char* path)
+{
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        std::fprintf(stderr, "qb_bench_dialog: %s\n", dlerror());
+        return nullptr;
+    }
+    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
+    return getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
+}
+
+// Settings that pass the check: MPEG-1, 48 kHz, Layer II stereo, 224 kbit/s.
+MPASettings benchSettings()
+{
+    MPASettings settings{};
+    settings.audio_frequency = 48000;
+    settings.audio_layer = 2;
+    settings.psych_model = 1;
+    settings.audio_bitrate = 11;
+    settings.original = 1;
+    return settings;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qAddPreRoutine(installFilter);
     if (argc == 4 && std::strcmp(argv[1], "module") == 0) {
-        void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            std::fprintf(stderr, "qb_bench_dialog: %s\n", dlerror());
-            return 1;
-        }
-        auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-        auto dialog =
-            getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
+        const MPAConfigDialogFn dialog = openDialogEntry(argv[2]);
         if (dialog == nullptr)
             return 1;
-        static MPASettings settings;
-        settings.audio_type = 0;
-        settings.audio_frequency = 48000;
-        settings.audio_layer = 2;
-        settings.audio_mode = 0;
-        settings.psych_model = 1;
-        settings.audio_bitrate = 11;
-        settings.original = 1;
+        static MPASettings settings = benchSettings();
         const uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag;
         double ms[2] = {-1, -1};
         int widgets = 0;
@@ -211,22 +221,10 @@ int main(int argc, char** argv)
         char name[] = "qb_bench_dialog";
         char* appArgv[] = {name, nullptr};
         QApplication app(appArgc, appArgv);
-        void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            std::fprintf(stderr, "qb_bench_dialog: %s\n", dlerror());
-            return 1;
-        }
-        auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-        auto dialog =
-            getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
+        const MPAConfigDialogFn dialog = openDialogEntry(argv[2]);
         if (dialog == nullptr)
             return 1;
-        static MPASettings settings;
-        settings.audio_frequency = 48000;
-        settings.audio_layer = 2;
-        settings.psych_model = 1;
-        settings.audio_bitrate = 11;
-        settings.original = 1;
+        static MPASettings settings = benchSettings();
         const uint32_t flags =
             BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HostApplicationFlag;
         double ms[2] = {-1, -1};
