@@ -32,8 +32,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeExample(const QString& path);
-
 const QByteArray example = "# mine\n[MPA Settings]\naudio_type = 4\naudio_frequency = 48000\n"
                            "audio_mode = 1\n[Other]\nkeep = me\n";
 
