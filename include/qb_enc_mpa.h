@@ -64,6 +64,88 @@ typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource,
 #define MPA_PRESET_MPEG2_BLURAY   27
 #define MPA_PRESET_AVC_HD         44
 
+/*
+ * Encoding interface (MPA_ENC_API_VERSION). The same library that gives the defaults and the
+ * check also encodes: Layer II through libtwolame, Layer I with an encoder of its own. Every call
+ * returns a count (0 or more) or one of the negative MPA_ENC_ERR_ codes below; no call aborts,
+ * whatever its arguments.
+ *
+ *   int32_t mpaEncoderApiVersion(void)
+ *       MPA_ENC_API_VERSION of the library.
+ *
+ *   int32_t mpaEncoderOpen(MPAGetResourceFn get_resource, const MPASettings* settings,
+ *                          MPAEncoder** encoder)
+ *       Runs the settings check for settings->audio_type at settings->audio_frequency, with its
+ *       messages sent through get_resource exactly as mpegOutAudioChkSettings sends them (null:
+ *       no messages). When the check refuses the settings, returns MPA_ENC_ERR_SETTINGS and
+ *       *encoder is null; otherwise opens an encoder for the nine fields, the frequency and the
+ *       channel count of the mode (1 for mono, else 2) and returns 0. The record is read only
+ *       during the call.
+ *
+ *   int32_t mpaEncoderGetInfo(const MPAEncoder* encoder, MPAEncoderInfo* info)
+ *       Fills info; returns 0.
+ *
+ *   int32_t mpaEncoderMaxOutput(const MPAEncoder* encoder, int32_t frames)
+ *       The most bytes that a feed of that many sample frames, or a flush (frames 0), can write.
+ *
+ *   int32_t mpaEncoderFeed(MPAEncoder* encoder, const void* pcm, int32_t format, int32_t frames,
+ *                          uint8_t* out, int32_t out_size)
+ *       Takes frames sample frames of interleaved PCM with info.channels channels (format
+ *       MPA_PCM_S16: int16_t in the machine's byte order; MPA_PCM_F32: float, full scale +-1.0)
+ *       and writes the complete MPEG audio frames that are ready into out. Returns the bytes
+ *       written. With out_size below mpaEncoderMaxOutput(encoder, frames) it may answer
+ *       MPA_ENC_ERR_BUFFER and take nothing.
+ *
+ *   int32_t mpaEncoderFlush(MPAEncoder* encoder, uint8_t* out, int32_t out_size)
+ *       Pads what is left with silence to a whole frame and writes it; returns the bytes written.
+ *       After a flush only mpaEncoderClose is allowed (others answer MPA_ENC_ERR_STATE).
+ *
+ *   void mpaEncoderClose(MPAEncoder* encoder)
+ *       Frees the encoder; null is allowed.
+ *
+ * Encoders are independent: different encoders may be used on different threads at once.
+ */
+#define MPA_ENC_API_VERSION 1
+
+#define MPA_PCM_S16 1
+#define MPA_PCM_F32 2
+
+#define MPA_ENC_ERR_ARGUMENT -1 /* null pointer, unknown format, negative count */
+#define MPA_ENC_ERR_SETTINGS -2 /* the settings check refused the settings */
+#define MPA_ENC_ERR_MEMORY   -3
+#define MPA_ENC_ERR_STATE    -4 /* a call after the flush */
+#define MPA_ENC_ERR_BUFFER   -5 /* out_size too small */
+#define MPA_ENC_ERR_INTERNAL -6 /* the encoding back end failed */
+
+typedef struct MPAEncoder MPAEncoder;
+
+typedef struct MPAEncoderInfo {
+    int32_t channels;      /* PCM channels a feed takes: 1 or 2 */
+    int32_t sample_rate;   /* Hz */
+    int32_t layer;         /* 1 or 2 */
+    int32_t bitrate_kbps;
+    int32_t frame_samples; /* sample frames per MPEG frame: 384 (Layer I) or 1152 (Layer II) */
+    int32_t frame_bytes;   /* bytes of a frame without the padding slot */
+} MPAEncoderInfo;
+
+typedef int32_t (*MPAEncoderApiVersionFn)(void);
+typedef int32_t (*MPAEncoderOpenFn)(MPAGetResourceFn get_resource, const MPASettings* settings,
+                                    MPAEncoder** encoder);
+typedef int32_t (*MPAEncoderGetInfoFn)(const MPAEncoder* encoder, MPAEncoderInfo* info);
+typedef int32_t (*MPAEncoderMaxOutputFn)(const MPAEncoder* encoder, int32_t frames);
+typedef int32_t (*MPAEncoderFeedFn)(MPAEncoder* encoder, const void* pcm, int32_t format,
+                                    int32_t frames, uint8_t* out, int32_t out_size);
+typedef int32_t (*MPAEncoderFlushFn)(MPAEncoder* encoder, uint8_t* out, int32_t out_size);
+typedef void (*MPAEncoderCloseFn)(MPAEncoder* encoder);
+
+#define MPA_ENC_API_VERSION_SYMBOL "mpaEncoderApiVersion"
+#define MPA_ENC_OPEN_SYMBOL        "mpaEncoderOpen"
+#define MPA_ENC_GET_INFO_SYMBOL    "mpaEncoderGetInfo"
+#define MPA_ENC_MAX_OUTPUT_SYMBOL  "mpaEncoderMaxOutput"
+#define MPA_ENC_FEED_SYMBOL        "mpaEncoderFeed"
+#define MPA_ENC_FLUSH_SYMBOL       "mpaEncoderFlush"
+#define MPA_ENC_CLOSE_SYMBOL       "mpaEncoderClose"
+
 #ifdef __cplusplus
 }
 #endif
