@@ -28,8 +28,9 @@ const char usage[] =
     "                          Exit code 0 on OK, 1 on Cancel.\n"
     "\n"
     "Options:\n"
-    "  --module PATH           the module to load (default: ../lib/qb_config_mpa.so beside\n"
-    "                          this program)\n"
+    "  --module PATH           the module to load (default: qb_config_mpa.so in\n"
+    "                          " QB_MODULE_RELATIVE_DIR "/ beside this program)\n"
+    "  --version               the version of mpa-config\n"
     "  --help                  this text\n"
     "\n"
     "Exit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n";
@@ -58,6 +59,10 @@ int main(int argc, char** argv)
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("mpa-config %s\n", QB_VERSION_TEXT);
             return 0;
         }
         if (std::strcmp(argv[i], "--module") == 0) {

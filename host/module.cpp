@@ -18,7 +18,7 @@ std::string executableFolder()
 
 std::string defaultModulePath()
 {
-    return executableFolder() + "/../lib/qb_config_mpa.so";
+    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
 }
 
 bool openModule(const std::string& path, Module& module, std::string& error)

@@ -3,6 +3,8 @@
 # One command from a fresh Debian 12 machine to a running dialog or a full test run:
 #   scripts/setup.sh run    install what is missing, build, open the dialog on the example file
 #   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh package  install what is missing, build the Debian packages into
+#                           build/packages/ (from a tree of their own, build/package-tree)
 # Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
 # (test: skip the second run of the suite under the sanitizers).
 set -euo pipefail
@@ -16,10 +18,13 @@ jobs=${JOBS:-$(nproc)}
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
               qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
               libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
+# Packages that building the Debian packages adds: dpkg-shlibdeps and dpkg-buildflags, file
+# (which CPack uses to find the binaries to strip and to run dpkg-shlibdeps on).
+package_packages=(dpkg-dev file)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, and an X server for the native-window tests.
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3)
+               valgrind python3 "${package_packages[@]}" lintian make man-db bash-completion)
 
 install_missing() {
     local missing=()
@@ -61,8 +66,26 @@ test)
         ASAN_BUILD_DIR="$build-asan" JOBS="$jobs" bash "$here/scripts/sanitize.sh"
     fi
     ;;
+package)
+    install_missing "${run_packages[@]}" "${package_packages[@]}"
+    tree="$build/package-tree"
+    # Debian's build flags, with every hardening feature; CMake takes CFLAGS, CXXFLAGS and
+    # LDFLAGS from the environment when it first configures a tree, CPPFLAGS not.
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
+    cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_PACKAGE_LAYOUT=ON \
+          -DQB_SANITIZE=OFF -DBUILD_TESTING=OFF -DQB_BUILD_BENCH=OFF -DQB_BUILD_FUZZ=OFF
+    cmake --build "$tree" -j "$jobs"
+    rm -rf "$tree/cpack"
+    cpack --config "$tree/CPackConfig.cmake" -B "$tree/cpack"
+    mkdir -p "$build/packages"
+    rm -f "$build/packages"/*.deb
+    mv "$tree/cpack"/*.deb "$build/packages/"
+    ls -l "$build/packages"
+    echo "Install them with: sudo apt-get install $build/packages/*.deb"
+    ;;
 *)
-    echo "usage: scripts/setup.sh run|test" >&2
+    echo "usage: scripts/setup.sh run|test|package" >&2
     exit 2
     ;;
 esac
