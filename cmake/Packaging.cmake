@@ -67,7 +67,8 @@ function(qb_gzip_file source output)
 endfunction()
 
 set(doc_out ${CMAKE_CURRENT_BINARY_DIR}/doc)
-qb_gzip_file(${PROJECT_SOURCE_DIR}/doc/mpa-config.1 ${doc_out}/mpa-config.1.gz)
+configure_file(${PROJECT_SOURCE_DIR}/doc/mpa-config.1 ${doc_out}/mpa-config.1 @ONLY)
+qb_gzip_file(${doc_out}/mpa-config.1 ${doc_out}/mpa-config.1.gz)
 set(doc_outputs ${doc_out}/mpa-config.1.gz)
 install(FILES ${doc_out}/mpa-config.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/mpa-config.bash-completion

@@ -108,6 +108,7 @@ if [ -s "$work/man.err" ]; then
     cat "$work/man.err"
     fail "the manual page has formatting warnings"
 fi
+grep -q "qb_config_mpa $version" "$work/man.txt" || fail "the manual page lacks the version"
 for heading in NAME SYNOPSIS COMMANDS OPTIONS 'EXIT STATUS' FILES; do
     grep -q "^$heading" "$work/man.txt" || fail "the manual page lacks $heading"
 done
@@ -149,36 +150,7 @@ expect_completion "--help --jobs --like --quiet --settings" mpa-config encode --
 expect_completion "--json" mpa-config show --j
 
 # ---- the example hosts, built against the scratch root alone ----
-step "C host through pkg-config"
-pc=("${bare[@]}" PKG_CONFIG_LIBDIR="$root/usr/lib/$multiarch/pkgconfig")
-[ "$(realpath "$("${pc[@]}" pkg-config --variable=moduledir qb-config-mpa)")" = "$moduledir" ] ||
-    fail "pkg-config's moduledir is not the module folder"
-[ "$("${pc[@]}" pkg-config --modversion qb-config-mpa)" = "$version" ] || fail "pkg-config version"
-mkdir "$work/c_host"
-"${pc[@]}" make -s -C "$work/c_host" -f "$src/examples/c_host/Makefile" CFLAGS="-O2 -Wall -Werror"
-out=$("${bare[@]}" "$work/c_host/mpa-c-host")
-echo "$out"
-grep -qx "4: $version" <<<"$out" || fail "the C host did not get the module's version"
-loaded=$(sed -n 's/^module: //p' <<<"$out")
-[ "$(realpath "$loaded")" = "$moduledir/qb_config_mpa.so" ] || fail "the C host loaded '$loaded'"
-
-step "CMake host through find_package"
-# No system prefix is searched (an installed copy must not stand in for the scratch root), hence
-# the build program and the compiler by name.
-"${bare[@]}" cmake -S "$src/examples/cmake_host" -B "$work/cmake_host" -G Ninja \
-    -DCMAKE_MAKE_PROGRAM="$(command -v ninja)" -DCMAKE_C_COMPILER="$(command -v cc)" \
-    -DCMAKE_PREFIX_PATH="$root/usr" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
-    -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
-    -DCMAKE_C_FLAGS="-Wall -Werror" >"$work/cmake_host.log" ||
-    { cat "$work/cmake_host.log"; fail "the CMake host does not configure"; }
-grep -q "^QbConfigMpa_DIR:PATH=$root/usr/lib/$multiarch/cmake/QbConfigMpa$" \
-    "$work/cmake_host/CMakeCache.txt" || fail "find_package did not take the scratch root's package"
-"${bare[@]}" cmake --build "$work/cmake_host" >/dev/null
-out=$("${bare[@]}" "$work/cmake_host/mpa-cmake-host" "$work/tone.mp2")
-echo "$out"
-grep -qx "version: $version" <<<"$out" || fail "the CMake host did not get the version"
-grep -qx "audio_layer: 2" <<<"$out" || fail "the CMake host did not import the media file"
-loaded=$(sed -n 's/^module: //p' <<<"$out")
-[ "$(realpath "$loaded")" = "$moduledir/qb_config_mpa.so" ] || fail "the CMake host loaded '$loaded'"
+bash "$here/example_hosts.sh" "$src" "$root/usr" "$root/usr/lib/$multiarch" "$moduledir" \
+    "$version" "$work/tone.mp2"
 
 echo "OK: the three packages"
