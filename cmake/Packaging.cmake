@@ -23,7 +23,8 @@ endif()
 # module with, where the platform has one apart from libc).
 add_library(qb_config_mpa_headers INTERFACE)
 target_include_directories(qb_config_mpa_headers INTERFACE
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_link_libraries(qb_config_mpa_headers INTERFACE ${CMAKE_DL_LIBS})
 set_target_properties(qb_config_mpa_headers PROPERTIES EXPORT_NAME Headers)
 install(TARGETS qb_config_mpa_headers EXPORT QbConfigMpaTargets COMPONENT dev)

@@ -46,8 +46,8 @@ done
 apt_get install --no-install-recommends "${debs[@]}"
 
 for name in "${names[@]}"; do
-    dpkg-query -W -f='${Status} ${Version}\n' "$name" | grep -qx "install ok installed $version-1" ||
-        fail "$name is not installed"
+    status=$(dpkg-query -W -f='${Status} ${Version}' "$name")
+    [ "$status" = "install ok installed $version-1" ] || fail "$name is not installed: $status"
 done
 bare=(env -i PATH=/usr/bin:/bin HOME=/tmp LANG=C.UTF-8)
 [ "$(command -v mpa-config)" = /usr/bin/mpa-config ] || fail "mpa-config is not /usr/bin/mpa-config"

@@ -23,7 +23,7 @@ fail() {
 step() { echo "-- $*"; }
 
 for tool in dpkg-deb dpkg lintian pkg-config cmake ninja make cc ffmpeg readelf man bash; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh test installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test installs it)"
 done
 [ -f /usr/share/bash-completion/bash_completion ] || fail "bash-completion is not installed"
 
@@ -43,8 +43,9 @@ for name in "${names[@]}"; do
     step "files of $name"
     dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort \
         >"$work/$name.actual"
-    grep -v '^#' "$here/$name.files" | sed "s|@MULTIARCH@|$multiarch|g" | sort >"$work/$name.expected"
-    diff -u "$work/$name.expected" "$work/$name.actual" || fail "$name: files differ from the layout"
+    grep -v '^#' "$here/$name.files" | sed "s|@MULTIARCH@|$multiarch|g" | sort \
+        >"$work/$name.expected"
+    diff -u "$work/$name.expected" "$work/$name.actual" || fail "$name: files differ from layout"
     [ "$(dpkg-deb -f "$deb" Version)" = "$debversion" ] || fail "$name: version"
     dpkg-deb -f "$deb" Depends >"$work/$name.depends"
     echo "   Depends: $(cat "$work/$name.depends")"
@@ -87,19 +88,24 @@ out=$("${bare[@]}" "$root/usr/bin/mpa-config" --version)
 out=$("${bare[@]}" LD_DEBUG=files "$root/usr/bin/mpa-config" info 2>"$work/ld.txt")
 echo "$out"
 grep -qx "4: $version" <<<"$out" || fail "info does not give version $version"
-loaded=$(sed -n 's/.*file=\([^ ]*qb_config_mpa\.so\) .*dynamically loaded.*/\1/p' "$work/ld.txt" | head -1)
-[ "$(realpath "$loaded")" = "$moduledir/qb_config_mpa.so" ] ||
-    fail "mpa-config loaded the module from '$loaded'"
+# loaded_from LIBRARY: the path the dynamic loader ran LIBRARY's initialisers from (LD_DEBUG).
+loaded_from() {
+    local path
+    path=$(sed -n "s/.*calling init: \(.*\/$1\)\$/\1/p" "$work/ld.txt" | head -1)
+    [ -n "$path" ] && realpath "$path"
+}
+[ "$(loaded_from qb_config_mpa.so)" = "$moduledir/qb_config_mpa.so" ] ||
+    fail "mpa-config did not load the module from $moduledir"
 
 step "mpa-config import of a media file"
 ffmpeg -v error -nostdin -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 -ac 2 \
     -c:a mp2 -b:a 224k "$work/tone.mp2"
-out=$("${bare[@]}" LD_DEBUG=files "$root/usr/bin/mpa-config" import "$work/tone.mp2" 2>"$work/ld.txt")
+out=$("${bare[@]}" LD_DEBUG=files "$root/usr/bin/mpa-config" import "$work/tone.mp2" \
+    2>"$work/ld.txt")
 echo "$out"
 grep -qx '# MPEG-1 Layer 2, 44100 Hz, stereo, 224 kbit/s' <<<"$out" || fail "import"
-loaded=$(sed -n 's/.*calling init: \(.*qb_mpegin\.so\)$/\1/p' "$work/ld.txt" | head -1)
-[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$moduledir/qb_mpegin.so" ] ||
-    fail "the module loaded qb_mpegin.so from '$loaded', not from its own folder"
+[ "$(loaded_from qb_mpegin.so)" = "$moduledir/qb_mpegin.so" ] ||
+    fail "the module did not load qb_mpegin.so from its own folder"
 
 step "manual page"
 "${bare[@]}" MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/mpa-config.1.gz" \

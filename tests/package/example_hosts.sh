@@ -22,7 +22,7 @@ fail() {
 step() { echo "-- $*"; }
 
 for tool in pkg-config cmake ninja make cc; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh test installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test installs it)"
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +58,7 @@ echo "$out"
 grep -qx "version: $version" <<<"$out" || fail "the CMake host did not get the version"
 grep -qx "audio_layer: 2" <<<"$out" || fail "the CMake host did not import the media file"
 loaded=$(sed -n 's/^module: //p' <<<"$out")
-[ "$(realpath "$loaded")" = "$moduledir/qb_config_mpa.so" ] || fail "the CMake host loaded '$loaded'"
+[ "$(realpath "$loaded")" = "$moduledir/qb_config_mpa.so" ] ||
+    fail "the CMake host loaded '$loaded'"
 
 echo "OK: both example hosts"
