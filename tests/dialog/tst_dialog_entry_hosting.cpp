@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,34 @@ bool haveXServer()
            !QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty();
 }
 
+QString mpaConfigPath()
+{
+    return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/mpa-config";
+}
+
+// An environment in which no display can be reached, beside the given variables; a display
+// number that no X server serves, and a Wayland socket folder of its own with nobody in it.
+QProcessEnvironment withoutDisplay(const QStringList& variables, const QString& runtimeDir)
+{
+    QProcessEnvironment env = userEnvironment(QStringLiteral("C"), QString());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+                             "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    for (const QString& v : variables)
+        env.insert(v.section('=', 0, 0), v.section('=', 1));
+    return env;
+}
+
+// A display number that no X server on this machine serves.
+QString deadDisplay()
+{
+    for (int n = 7391;; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
 const QString englishTitle = QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder Dialog");
 
 } // namespace
@@ -118,6 +147,123 @@ private slots:
             if (expected[i] == 1001)
                 QVERIFY(call["recordUnchanged"].toBool());
         }
+    }
+
+    void noDisplayRefusedWithoutEndingTheHost_data()
+    {
+        QTest::addColumn<QStringList>("variables");
+        QTest::newRow("DISPLAY unset, no Wayland") << QStringList{};
+        QTest::newRow("DISPLAY names a server nobody runs")
+            << QStringList{QStringLiteral("DISPLAY=") + deadDisplay()};
+        QTest::newRow("QT_QPA_PLATFORM names no plugin")
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=nosuchplugin")};
+        QTest::newRow("a platform that is not probed (eglfs)")
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=eglfs")};
+        QTest::newRow("fallback list where none can start")
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland;xcb"),
+                           QStringLiteral("DISPLAY=") + deadDisplay()};
+        QTest::newRow("Wayland session without a compositor")
+            << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                           QStringLiteral("WAYLAND_DISPLAY=wayland-nobody")};
+    }
+    void noDisplayRefusedWithoutEndingTheHost()
+    {
+        // Without a display the toolkit would end the process in its start-up; the entry must
+        // answer 1 instead, change nothing, keep nothing loaded, and answer again next time.
+        QFETCH(QStringList, variables);
+        QTemporaryDir runtime;
+        const QProcessEnvironment env = withoutDisplay(variables, runtime.path());
+        const ProbeRun run =
+            runProbe({QStringLiteral("--settings"), exampleSettings(), QStringLiteral("reject"),
+                      QStringLiteral("accept")},
+                     env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 2);
+        for (const QJsonObject& call : run.calls) {
+            QCOMPARE(call["result"].toInt(), 1);
+            QVERIFY(!call.contains("title")); // no dialog was shown
+            QVERIFY(call["recordUnchanged"].toBool());
+            QCOMPARE(call["applicationLeft"].toBool(), false);
+            QCOMPARE(call["companionsLeft"].toBool(), false);
+        }
+
+        // mpa-config: exit code 1 and one line that names the problem without offering the
+        // invisible offscreen platform.
+        QProcess config;
+        config.setProcessEnvironment(env);
+        config.start(mpaConfigPath(), {QStringLiteral("dialog"), exampleSettings()});
+        QVERIFY(config.waitForFinished(60000));
+        QCOMPARE(config.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(config.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(config.readAllStandardError());
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY2(errors.startsWith(QStringLiteral("mpa-config: ")), qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("offscreen")), qPrintable(errors));
+    }
+
+    void workingDisplayAfterFailedCalls()
+    {
+        // In one process: calls that find no display answer 1, and the next call with the X
+        // server shows the dialog on it.
+        if (!haveXServer())
+            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+        QTemporaryDir runtime;
+        QProcessEnvironment env = withoutDisplay({}, runtime.path());
+        const ProbeRun run = runProbeUnderX(
+            {QStringLiteral("--settings"), exampleSettings(),
+             QStringLiteral("env:DISPLAY=") + deadDisplay(), QStringLiteral("reject"),
+             QStringLiteral("unenv:DISPLAY"), QStringLiteral("reject"),
+             QStringLiteral("env:DISPLAY=@start"), QStringLiteral("env:QT_QPA_PLATFORM=nosuchplugin"),
+             QStringLiteral("reject"), QStringLiteral("unenv:QT_QPA_PLATFORM"),
+             QStringLiteral("accept"), QStringLiteral("reject")},
+            env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 5);
+        const int expected[] = {1, 1, 1, 1000, 1001};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(run.calls[i]["result"].toInt(), expected[i]);
+            QCOMPARE(run.calls[i]["companionsLeft"].toBool(), false);
+        }
+        QCOMPARE(run.calls[3]["platform"].toString(), QStringLiteral("xcb"));
+        QCOMPARE(run.calls[3]["title"].toString(), englishTitle);
+    }
+
+    void secondCallWhileDialogOpenRefused_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("own application object") << QStringList{};
+        QTest::newRow("host's application object") << QStringList{QStringLiteral("--host-app")};
+    }
+    void secondCallWhileDialogOpenRefused()
+    {
+        // A host timer calls the entry while the dialog runs: 1 at once, no second window, no
+        // record touched; the open dialog still checks each change and OK still waits for a
+        // passing check.
+        QFETCH(QStringList, mode);
+        const ProbeRun run = runProbe(
+            mode + QStringList{QStringLiteral("--settings"), exampleSettings(),
+                               QStringLiteral("reenter")},
+            userEnvironment(QStringLiteral("C"), QStringLiteral("offscreen")));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), mode.isEmpty() ? 1 : 2);
+        const QJsonObject& call = run.calls[0];
+        QCOMPARE(call["innerResult"].toInt(), 1);
+        QVERIFY(!call.contains("innerDialogShown"));
+        QCOMPARE(call["dialogsDuringInnerCall"].toInt(), 1);
+        QCOMPARE(call["dialogsAfterInnerCall"].toInt(), 1);
+        QVERIFY(call["innerRecordUnchanged"].toBool());
+        QVERIFY(call["outerRecordUnchangedByInnerCall"].toBool());
+        // Mono at 224 kbit/s is no Layer II format: reported, and OK refused.
+        QVERIFY2(call["messagesAfterFailingChange"].toString().contains(
+                     QStringLiteral("at most 192 kbit/s, not 224 kbit/s")),
+                 qPrintable(call["messagesAfterFailingChange"].toString()));
+        QCOMPARE(call["okRefused"].toBool(), true);
+        // Stereo passes: OK takes the checked settings.
+        QVERIFY(!call.contains("stayedOpen"));
+        QCOMPARE(call["result"].toInt(), 1000);
+        QCOMPARE(call["audioMode"].toInt(), 0);
+        QCOMPARE(call["audioBitrate"].toInt(), 11);
+        QCOMPARE(call["companionsLeft"].toBool(), false);
     }
 
     void userLanguage_data()
