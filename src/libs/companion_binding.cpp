@@ -26,7 +26,7 @@ Q_LOGGING_CATEGORY(lcModule, "qb.config.mpa", QtInfoMsg)
 void reportLoaded(const LibraryLoader* loader)
 {
     qCDebug(lcModule).noquote() << QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses %1")
-                              .arg(QString::fromWCharArray(loader->fileName));
+                                       .arg(QString::fromWCharArray(loader->fileName));
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 // The closing is scheduled through a start-up routine of the toolkit, which runs whenever an
 // application object is made, so it also reaches the application the module makes per call.
 #include <QApplication>
-#include <QCoreApplication>
-#include <QJsonDocument>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>

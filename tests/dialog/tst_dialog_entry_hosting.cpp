@@ -173,10 +173,9 @@ private slots:
         QFETCH(QStringList, variables);
         QTemporaryDir runtime;
         const QProcessEnvironment env = withoutDisplay(variables, runtime.path());
-        const ProbeRun run =
-            runProbe({QStringLiteral("--settings"), exampleSettings(), QStringLiteral("reject"),
-                      QStringLiteral("accept")},
-                     env);
+        const ProbeRun run = runProbe({QStringLiteral("--settings"), exampleSettings(),
+                                       QStringLiteral("reject"), QStringLiteral("accept")},
+                                      env);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 2);
         for (const QJsonObject& call : run.calls) {
@@ -209,14 +208,15 @@ private slots:
             QSKIP("xvfb-run, Xvfb or xauth is not installed");
         QTemporaryDir runtime;
         QProcessEnvironment env = withoutDisplay({}, runtime.path());
-        const ProbeRun run = runProbeUnderX(
-            {QStringLiteral("--settings"), exampleSettings(),
-             QStringLiteral("env:DISPLAY=") + deadDisplay(), QStringLiteral("reject"),
-             QStringLiteral("unenv:DISPLAY"), QStringLiteral("reject"),
-             QStringLiteral("env:DISPLAY=@start"), QStringLiteral("env:QT_QPA_PLATFORM=nosuchplugin"),
-             QStringLiteral("reject"), QStringLiteral("unenv:QT_QPA_PLATFORM"),
-             QStringLiteral("accept"), QStringLiteral("reject")},
-            env);
+        const ProbeRun run =
+            runProbeUnderX({QStringLiteral("--settings"), exampleSettings(),
+                            QStringLiteral("env:DISPLAY=") + deadDisplay(),
+                            QStringLiteral("reject"), QStringLiteral("unenv:DISPLAY"),
+                            QStringLiteral("reject"), QStringLiteral("env:DISPLAY=@start"),
+                            QStringLiteral("env:QT_QPA_PLATFORM=nosuchplugin"),
+                            QStringLiteral("reject"), QStringLiteral("unenv:QT_QPA_PLATFORM"),
+                            QStringLiteral("accept"), QStringLiteral("reject")},
+                           env);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), 5);
         const int expected[] = {1, 1, 1, 1000, 1001};
@@ -240,10 +240,10 @@ private slots:
         // record touched; the open dialog still checks each change and OK still waits for a
         // passing check.
         QFETCH(QStringList, mode);
-        const ProbeRun run = runProbe(
-            mode + QStringList{QStringLiteral("--settings"), exampleSettings(),
-                               QStringLiteral("reenter")},
-            userEnvironment(QStringLiteral("C"), QStringLiteral("offscreen")));
+        const ProbeRun run =
+            runProbe(mode + QStringList{QStringLiteral("--settings"), exampleSettings(),
+                                        QStringLiteral("reenter")},
+                     userEnvironment(QStringLiteral("C"), QStringLiteral("offscreen")));
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.calls.size(), mode.isEmpty() ? 1 : 2);
         const QJsonObject& call = run.calls[0];

@@ -124,8 +124,8 @@ void TestBinding::debugLinesOnlyWhenAskedFor_data()
     QTest::addColumn<QString>("rules");
     QTest::addColumn<bool>("shown");
     QTest::newRow("no rule: nothing on the host's stderr") << QString() << false;
-    QTest::newRow("every debug line but the module's") << "*.debug=true;qb.config.mpa.debug=false"
-                                                        << false;
+    QTest::newRow("every debug line but the module's")
+        << "*.debug=true;qb.config.mpa.debug=false" << false;
     QTest::newRow("the module's category asked for") << "qb.config.mpa.debug=true" << true;
 }
 
