@@ -137,6 +137,7 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
         if (platform.empty())
             return -1;
         ownApp = makeOwnApplication(platform);
+        releaseDisplayProbe();
         app = ownApp.get();
     }
     setupLocalization();

@@ -26,30 +26,58 @@ template <typename F> F symbol(void* library, const char* name)
     return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
 
+using XcbConnect = void* (*)(const char*, int*);
+using XcbHasError = int (*)(void*);
+using XcbDisconnect = void (*)(void*);
+
+struct Xcb
+{
+    XcbConnect connect = nullptr;
+    XcbHasError hasError = nullptr;
+    XcbDisconnect disconnect = nullptr;
+};
+
+const Xcb& xcb()
+{
+    static const Xcb functions = [] {
+        Xcb f;
+        void* library = clientLibrary("libxcb.so.1");
+        f.connect = symbol<XcbConnect>(library, "xcb_connect");
+        f.hasError = symbol<XcbHasError>(library, "xcb_connection_has_error");
+        f.disconnect = symbol<XcbDisconnect>(library, "xcb_disconnect");
+        return f;
+    }();
+    return functions;
+}
+
+// The connection that found the X server, held until the toolkit has made its own: an X server
+// whose last client leaves resets itself (Xvfb, a bare X server), and would turn the toolkit's
+// connection away while it does.
+void* heldConnection = nullptr;
+
 // True when an X server answers on DISPLAY; with a window, when it also knows that window.
 bool x11Answers(uint32_t window)
 {
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    static void* xcb = clientLibrary("libxcb.so.1");
-    static const auto connect = symbol<Connect>(xcb, "xcb_connect");
-    static const auto hasError = symbol<HasError>(xcb, "xcb_connection_has_error");
-    static const auto disconnect = symbol<Disconnect>(xcb, "xcb_disconnect");
+    const Xcb& x = xcb();
     const char* display = std::getenv("DISPLAY");
-    if (!connect || !hasError || !disconnect || !display || !*display)
+    if (!x.connect || !x.hasError || !x.disconnect || !display || !*display)
         return false;
     // xcb_connect always gives a connection object, an erroneous one when nobody answers.
-    void* connection = connect(nullptr, nullptr);
+    void* connection = x.connect(nullptr, nullptr);
     if (!connection)
         return false;
-    bool ok = hasError(connection) == 0;
+    bool ok = x.hasError(connection) == 0;
     if (ok && window != 0) {
         NativeWindowRect rect;
         ok = nativeWindowRect(connection, window, &rect);
     }
-    disconnect(connection);
-    return ok;
+    if (!ok) {
+        x.disconnect(connection);
+        return false;
+    }
+    releaseDisplayProbe();
+    heldConnection = connection;
+    return true;
 }
 
 // True when a Wayland compositor accepts a connection (WAYLAND_DISPLAY, else "wayland-0" in
@@ -148,6 +176,7 @@ QList<QByteArray> platformOrder()
 
 std::string startablePlatform(uint32_t x11Parent)
 {
+    releaseDisplayProbe();
     const KnownPlatform* xcb = knownPlatform("xcb");
     for (const QByteArray& entry : platformOrder()) {
         // "name:argument=value:..." hands arguments to the plugin.
@@ -162,5 +191,13 @@ std::string startablePlatform(uint32_t x11Parent)
         if (canStart(*platform, 0))
             return entry.toStdString();
     }
+    releaseDisplayProbe();
     return {};
+}
+
+void releaseDisplayProbe()
+{
+    if (heldConnection)
+        xcb().disconnect(heldConnection);
+    heldConnection = nullptr;
 }

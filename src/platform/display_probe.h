@@ -14,3 +14,7 @@
 // can. With a non-zero X11 window `x11Parent` that the X server behind DISPLAY knows, X11 is
 // taken in place of a Wayland entry, so that the dialog can be transient for that window.
 std::string startablePlatform(uint32_t x11Parent);
+
+// The X connection that startablePlatform() keeps open after finding an X server, so that the
+// server cannot reset before the toolkit connects; to be called once the application exists.
+void releaseDisplayProbe();
