@@ -115,6 +115,58 @@ QString deadDisplay()
             return QStringLiteral(":%1").arg(n);
 }
 
+// A Wayland compositor of its own: Weston's headless back end, on a socket in a runtime folder
+// of its own. Ended with the object.
+class Compositor
+{
+public:
+    Compositor()
+    {
+        if (!runtime.isValid() ||
+            QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+            return;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        weston.setProcessEnvironment(env);
+        weston.setProcessChannelMode(QProcess::MergedChannels);
+        weston.start(QStringLiteral("weston"),
+                     {QStringLiteral("--backend=headless-backend.so"),
+                      QStringLiteral("--socket=qb-wayland"), QStringLiteral("--idle-time=0")});
+        for (int i = 0; i < 200 && weston.state() != QProcess::NotRunning; ++i) {
+            if (QFile::exists(runtime.path() + QStringLiteral("/qb-wayland.lock")) &&
+                QFile::exists(runtime.path() + QStringLiteral("/qb-wayland"))) {
+                ready = true;
+                break;
+            }
+            QTest::qWait(50);
+        }
+    }
+    ~Compositor()
+    {
+        weston.terminate();
+        if (!weston.waitForFinished(5000))
+            weston.kill();
+        weston.waitForFinished();
+    }
+    // A user's Wayland session: the compositor's socket, no X11 unless display is given.
+    QProcessEnvironment session(const QString& display = QString()) const
+    {
+        QProcessEnvironment env = withoutDisplay({}, runtime.path());
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("qb-wayland"));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        return env;
+    }
+    QTemporaryDir runtime;
+    QProcess weston;
+    bool ready = false;
+};
+
 const QString englishTitle = QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder Dialog");
 
 } // namespace
@@ -264,6 +316,77 @@ private slots:
         QCOMPARE(call["audioMode"].toInt(), 0);
         QCOMPARE(call["audioBitrate"].toInt(), 11);
         QCOMPARE(call["companionsLeft"].toBool(), false);
+    }
+
+    void waylandSession()
+    {
+        // The dialog on a Wayland compositor with an application object of its own, several
+        // calls in one process; a call from inside it is refused there too.
+        if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+            QSKIP("weston is not installed");
+        Compositor compositor;
+        QVERIFY2(compositor.ready, compositor.weston.readAll().constData());
+        const ProbeRun run =
+            runProbe({QStringLiteral("--settings"), exampleSettings(), QStringLiteral("reject"),
+                      QStringLiteral("accept"), QStringLiteral("reenter")},
+                     compositor.session());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 3);
+        const int expected[] = {1001, 1000, 1000};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(run.calls[i]["platform"].toString(), QStringLiteral("wayland"));
+            QCOMPARE(run.calls[i]["result"].toInt(), expected[i]);
+            QCOMPARE(run.calls[i]["title"].toString(), englishTitle);
+            QCOMPARE(run.calls[i]["applicationLeft"].toBool(), false);
+        }
+        QCOMPARE(run.calls[2]["innerResult"].toInt(), 1);
+        QCOMPARE(run.calls[2]["okRefused"].toBool(), true);
+    }
+
+    void waylandSessionWithX11Parent_data()
+    {
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("transient");
+        // An X11 host (under Xwayland) passes its window: the call runs on X11, transient for it.
+        QTest::newRow("X11 window given: X11")
+            << QStringList{QStringLiteral("--window"), QStringLiteral("100,50,801,601")} << "xcb"
+            << true;
+        // No window, or one the X server does not know: Wayland, as the toolkit would choose.
+        QTest::newRow("no window: Wayland") << QStringList{} << "wayland" << false;
+        QTest::newRow("unknown window: Wayland")
+            << QStringList{QStringLiteral("--bad-window")} << "wayland" << false;
+    }
+    void waylandSessionWithX11Parent()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+            QSKIP("weston is not installed");
+        if (!haveXServer())
+            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+        QFETCH(QStringList, window);
+        QFETCH(QString, platform);
+        QFETCH(bool, transient);
+        Compositor compositor;
+        QVERIFY2(compositor.ready, compositor.weston.readAll().constData());
+        // xvfb-run sets DISPLAY for the probe: a Wayland session with an X server beside it.
+        const ProbeRun run =
+            runProbeUnderX(window + QStringList{QStringLiteral("--settings"), exampleSettings(),
+                                                QStringLiteral("reject"), QStringLiteral("accept")},
+                           compositor.session());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 2);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[1]["result"].toInt(), 1000);
+        for (const QJsonObject& call : run.calls) {
+            QCOMPARE(call["platform"].toString(), platform);
+            if (transient) {
+                QCOMPARE(call["xTransientFor"].toInteger(), call["parentWindow"].toInteger());
+                QCOMPARE(call["x"].toInt(), 300);
+                QCOMPARE(call["y"].toInt(), 100);
+            } else {
+                QCOMPARE(call["transientParent"].toInteger(), 0);
+            }
+        }
     }
 
     void userLanguage_data()
