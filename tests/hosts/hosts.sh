@@ -165,7 +165,7 @@ scenario_qt5_host_app() {
 # run_with_reentry COMMAND...: the command with the preloaded timer that calls the entry again.
 run_with_reentry() {
     QB_REENTER_MODULE=$MODULE QB_REENTER_OUT=$work/inner.out QB_REENTER_AFTER=1500 \
-        LD_PRELOAD=$HOSTS/reenter_shim.so "$@"
+        LD_PRELOAD=$HOSTS/reenter_shim.so${LD_PRELOAD:+:$LD_PRELOAD} "$@"
 }
 
 scenario_qt6_reenter() {
