@@ -17,9 +17,12 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools q
               qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
               libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
-# library the encoder check is compared with, and an X server for the native-window tests.
+# library the encoder check is compared with, an X server for the native-window tests, and the
+# outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
+# language mode, and a Wayland compositor with Qt's Wayland platform.
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3)
+               valgrind python3 openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston
+               qt6-wayland)
 
 install_missing() {
     local missing=()
