@@ -44,7 +44,10 @@
  *       QApplication object (must not be null); without it, host is a native window handle
  *       (an X11 window id on Linux, an HWND on Windows) or null. Returns MPA_DIALOG_NOT_SHOWN,
  *       MPA_DIALOG_ACCEPTED (the first 4096 bytes of the record now hold the edited encoder
- *       parameters) or MPA_DIALOG_REJECTED (the record is unchanged).
+ *       parameters) or MPA_DIALOG_REJECTED (the record is unchanged). MPA_DIALOG_NOT_SHOWN
+ *       also answers a call made while a dialog is open (from a host's timer, say) and, without
+ *       HostApplicationFlag, a call where no display can be reached; the record is then
+ *       unchanged and later calls work as before.
  *
  * Paths are zero-terminated 8-bit file names (UTF-8 on Linux), handed to the system unchanged.
  * The module runs on the caller's thread; one dialog at a time per process.
