@@ -7,9 +7,11 @@
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <thread>
 
 #include "platform/native_window.h"
 
@@ -62,8 +64,18 @@ bool x11Answers(uint32_t window)
     const char* display = std::getenv("DISPLAY");
     if (!x.connect || !x.hasError || !x.disconnect || !display || !*display)
         return false;
-    // xcb_connect always gives a connection object, an erroneous one when nobody answers.
-    void* connection = x.connect(nullptr, nullptr);
+    // xcb_connect always gives a connection object, an erroneous one when nobody answers. An X
+    // server that its last client just left turns connections away while it resets itself, so
+    // a refusal is tried again a few times, briefly.
+    void* connection = nullptr;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (connection)
+            x.disconnect(connection);
+        connection = x.connect(nullptr, nullptr);
+        if (!connection || x.hasError(connection) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
     if (!connection)
         return false;
     bool ok = x.hasError(connection) == 0;
