@@ -19,10 +19,10 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools q
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, an X server for the native-window tests, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
-# language mode, and a Wayland compositor with Qt's Wayland platform.
+# language mode, and a Wayland compositor with Xwayland and Qt's Wayland platform.
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
                valgrind python3 openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston
-               qt6-wayland)
+               qt6-wayland xwayland)
 
 install_missing() {
     local missing=()

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,7 +121,9 @@ QString deadDisplay()
 class Compositor
 {
 public:
-    Compositor()
+    // With xwayland, the compositor also serves X11 clients through Xwayland on a display
+    // of its own choosing (x11Display).
+    explicit Compositor(bool xwayland = false)
     {
         if (!runtime.isValid() ||
             QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
@@ -133,12 +136,20 @@ public:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         weston.setProcessEnvironment(env);
         weston.setProcessChannelMode(QProcess::MergedChannels);
-        weston.start(QStringLiteral("weston"),
-                     {QStringLiteral("--backend=headless-backend.so"),
-                      QStringLiteral("--socket=qb-wayland"), QStringLiteral("--idle-time=0")});
+        QStringList arguments{QStringLiteral("--backend=headless-backend.so"),
+                              QStringLiteral("--socket=qb-wayland"),
+                              QStringLiteral("--idle-time=0")};
+        if (xwayland)
+            arguments << QStringLiteral("--xwayland");
+        weston.start(QStringLiteral("weston"), arguments);
+        const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
         for (int i = 0; i < 200 && weston.state() != QProcess::NotRunning; ++i) {
+            log += weston.readAll();
+            if (xwayland && x11Display.isEmpty())
+                x11Display = listening.match(QString::fromLocal8Bit(log)).captured(1);
             if (QFile::exists(runtime.path() + QStringLiteral("/qb-wayland.lock")) &&
-                QFile::exists(runtime.path() + QStringLiteral("/qb-wayland"))) {
+                QFile::exists(runtime.path() + QStringLiteral("/qb-wayland")) &&
+                (!xwayland || !x11Display.isEmpty())) {
                 ready = true;
                 break;
             }
@@ -164,6 +175,8 @@ public:
     }
     QTemporaryDir runtime;
     QProcess weston;
+    QByteArray log;
+    QString x11Display;
     bool ready = false;
 };
 
@@ -325,7 +338,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
             QSKIP("weston is not installed");
         Compositor compositor;
-        QVERIFY2(compositor.ready, compositor.weston.readAll().constData());
+        QVERIFY2(compositor.ready, compositor.log.constData());
         const ProbeRun run =
             runProbe({QStringLiteral("--settings"), exampleSettings(), QStringLiteral("reject"),
                       QStringLiteral("accept"), QStringLiteral("reenter")},
@@ -367,7 +380,7 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(bool, transient);
         Compositor compositor;
-        QVERIFY2(compositor.ready, compositor.weston.readAll().constData());
+        QVERIFY2(compositor.ready, compositor.log.constData());
         // xvfb-run sets DISPLAY for the probe: a Wayland session with an X server beside it.
         const ProbeRun run =
             runProbeUnderX(window + QStringList{QStringLiteral("--settings"), exampleSettings(),
@@ -386,6 +399,32 @@ private slots:
             } else {
                 QCOMPARE(call["transientParent"].toInteger(), 0);
             }
+        }
+    }
+
+    void xwaylandHostWindow()
+    {
+        // An X11 host under Xwayland in a Wayland session passes its window: the dialog runs on
+        // X11 for that call, modal and transient for the host's window.
+        if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty())
+            QSKIP("weston or Xwayland is not installed");
+        Compositor compositor(true);
+        QVERIFY2(compositor.ready, compositor.log.constData());
+        const ProbeRun run = runProbe({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
+                                       QStringLiteral("--settings"), exampleSettings(),
+                                       QStringLiteral("reject"), QStringLiteral("accept")},
+                                      compositor.session(compositor.x11Display));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.calls.size(), 2);
+        QCOMPARE(run.calls[0]["result"].toInt(), 1001);
+        QCOMPARE(run.calls[1]["result"].toInt(), 1000);
+        for (const QJsonObject& call : run.calls) {
+            QCOMPARE(call["platform"].toString(), QStringLiteral("xcb"));
+            QCOMPARE(call["xTransientFor"].toInteger(), call["parentWindow"].toInteger());
+            QCOMPARE(call["modality"].toInt(), int(Qt::ApplicationModal));
+            // Where it appears is the compositor's choice: Weston's X11 window manager places
+            // X11 windows itself, whatever position the dialog asks for.
         }
     }
 
