@@ -99,8 +99,10 @@ int commandDialog(Module& module, const Args& args)
     // The module creates the toolkit's application object itself, so this host cannot pass
     // one: HostApplicationFlag is never set here.
     flags &= ~HostApplicationFlag;
+    // The dialog is for a person at a desktop: without an X11 or Wayland display that answers,
+    // the module shows nothing and says so with result 1.
     if (!haveDisplay()) {
-        reportError("no display to show the dialog on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
+        reportError("no display to show the dialog on: DISPLAY and WAYLAND_DISPLAY are not set");
         return 1;
     }
 
@@ -117,7 +119,8 @@ int commandDialog(Module& module, const Args& args)
     if (result == MPA_DIALOG_REJECTED)
         return 1;
     if (result != MPA_DIALOG_ACCEPTED) {
-        reportError("the dialog could not be shown");
+        reportError("the dialog could not be shown: no X11 or Wayland display answers (DISPLAY, "
+                    "WAYLAND_DISPLAY, QT_QPA_PLATFORM)");
         return 1;
     }
     if (path.empty()) {

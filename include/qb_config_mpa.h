@@ -44,7 +44,10 @@
  *       QApplication object (must not be null); without it, host is a native window handle
  *       (an X11 window id on Linux, an HWND on Windows) or null. Returns MPA_DIALOG_NOT_SHOWN,
  *       MPA_DIALOG_ACCEPTED (the first 4096 bytes of the record now hold the edited encoder
- *       parameters) or MPA_DIALOG_REJECTED (the record is unchanged).
+ *       parameters) or MPA_DIALOG_REJECTED (the record is unchanged). MPA_DIALOG_NOT_SHOWN
+ *       also answers a call made while a dialog is open (from a host's timer, say) and, without
+ *       HostApplicationFlag, a call where no display can be reached; the record is then
+ *       unchanged and later calls work as before.
  *
  * Paths are zero-terminated 8-bit file names (UTF-8 on Linux), handed to the system unchanged.
  * The module runs on the caller's thread; one dialog at a time per process.
@@ -124,29 +127,34 @@ typedef struct MPASettings {
 #define MPA_SETTINGS_SIZE       8192
 #define MPA_ENCODER_BLOCK_SIZE  4096
 
-#if defined(__cplusplus)
-static_assert(sizeof(MPASettings) == MPA_SETTINGS_SIZE, "MPASettings is 8192 bytes");
-static_assert(offsetof(MPASettings, audio_mode) == 0, "audio_mode at 0");
-static_assert(offsetof(MPASettings, audio_layer) == 4, "audio_layer at 4");
-static_assert(offsetof(MPASettings, psych_model) == 8, "psych_model at 8");
-static_assert(offsetof(MPASettings, audio_bitrate) == 12, "audio_bitrate at 12");
-static_assert(offsetof(MPASettings, emphasis) == 16, "emphasis at 16");
-static_assert(offsetof(MPASettings, extension) == 20, "extension at 20");
-static_assert(offsetof(MPASettings, error_protection) == 24, "error_protection at 24");
-static_assert(offsetof(MPASettings, copyright) == 28, "copyright at 28");
-static_assert(offsetof(MPASettings, original) == 32, "original at 32");
-static_assert(offsetof(MPASettings, encoder_private) == 36, "encoder block rest at 36");
-static_assert(offsetof(MPASettings, audio_type) == 4096, "audio_type at 4096");
-static_assert(offsetof(MPASettings, audio_frequency) == 4100, "audio_frequency at 4100");
-static_assert(offsetof(MPASettings, reserved) == 4104, "reserved at 4104");
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-_Static_assert(sizeof(MPASettings) == MPA_SETTINGS_SIZE, "MPASettings is 8192 bytes");
-_Static_assert(offsetof(MPASettings, audio_bitrate) == 12, "audio_bitrate at 12");
-_Static_assert(offsetof(MPASettings, original) == 32, "original at 32");
-_Static_assert(offsetof(MPASettings, audio_type) == 4096, "audio_type at 4096");
-_Static_assert(offsetof(MPASettings, audio_frequency) == 4100, "audio_frequency at 4100");
-_Static_assert(offsetof(MPASettings, reserved) == 4104, "reserved at 4104");
+/*
+ * The layout is checked wherever the host's compiler can: static_assert from C++11,
+ * _Static_assert from C11, and before them a typedef of an array whose size is negative when the
+ * condition fails.
+ */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#  define QB_CONFIG_MPA_LAYOUT(name, condition) static_assert(condition, #name)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#  define QB_CONFIG_MPA_LAYOUT(name, condition) _Static_assert(condition, #name)
+#else
+#  define QB_CONFIG_MPA_LAYOUT(name, condition) \
+       typedef char qb_config_mpa_layout_##name[(condition) ? 1 : -1]
 #endif
+QB_CONFIG_MPA_LAYOUT(size_8192, sizeof(MPASettings) == MPA_SETTINGS_SIZE);
+QB_CONFIG_MPA_LAYOUT(audio_mode_at_0, offsetof(MPASettings, audio_mode) == 0);
+QB_CONFIG_MPA_LAYOUT(audio_layer_at_4, offsetof(MPASettings, audio_layer) == 4);
+QB_CONFIG_MPA_LAYOUT(psych_model_at_8, offsetof(MPASettings, psych_model) == 8);
+QB_CONFIG_MPA_LAYOUT(audio_bitrate_at_12, offsetof(MPASettings, audio_bitrate) == 12);
+QB_CONFIG_MPA_LAYOUT(emphasis_at_16, offsetof(MPASettings, emphasis) == 16);
+QB_CONFIG_MPA_LAYOUT(extension_at_20, offsetof(MPASettings, extension) == 20);
+QB_CONFIG_MPA_LAYOUT(error_protection_at_24, offsetof(MPASettings, error_protection) == 24);
+QB_CONFIG_MPA_LAYOUT(copyright_at_28, offsetof(MPASettings, copyright) == 28);
+QB_CONFIG_MPA_LAYOUT(original_at_32, offsetof(MPASettings, original) == 32);
+QB_CONFIG_MPA_LAYOUT(encoder_private_at_36, offsetof(MPASettings, encoder_private) == 36);
+QB_CONFIG_MPA_LAYOUT(audio_type_at_4096, offsetof(MPASettings, audio_type) == 4096);
+QB_CONFIG_MPA_LAYOUT(audio_frequency_at_4100, offsetof(MPASettings, audio_frequency) == 4100);
+QB_CONFIG_MPA_LAYOUT(reserved_at_4104, offsetof(MPASettings, reserved) == 4104);
+#undef QB_CONFIG_MPA_LAYOUT
 
 /* Entry point types. */
 typedef void (*MPAConfigProc)(void);

@@ -22,9 +22,12 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools q
 # (which CPack uses to find the binaries to strip and to run dpkg-shlibdeps on).
 package_packages=(dpkg-dev file)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
-# library the encoder check is compared with, and an X server for the native-window tests.
+# library the encoder check is compared with, an X server for the native-window tests, and the
+# outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
+# language mode, and a Wayland compositor with Xwayland and Qt's Wayland platform.
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3 "${package_packages[@]}" lintian make man-db bash-completion)
+               valgrind python3 "${package_packages[@]}" lintian make man-db bash-completion
+               openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland)
 
 install_missing() {
     local missing=()

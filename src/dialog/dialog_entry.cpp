@@ -10,19 +10,39 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <memory>
+#include <string>
 
 #include "dialog/mpa_encoder_dlg.h"
 #include "libs/companion_binding.h"
 #include "libs/localization.h"
+#include "platform/display_probe.h"
 #include "platform/native_window.h"
 
 namespace {
 
-// The application object of our own gets the module's name as its one argument: the toolkit
-// wants a program name, and keeps argc and argv for the object's whole life.
-int ownArgc = 1;
+// The application object of our own gets the module's name and the platform that was found
+// able to start: the toolkit wants a program name, and keeps argc and argv for the object's
+// whole life (it takes "-platform" out of them, so they are filled afresh for each object).
+int ownArgc = 0;
 char ownProgramName[] = "qb_config_mpa";
-char* ownArgv[] = {ownProgramName, nullptr};
+char ownPlatformOption[] = "-platform";
+std::string ownPlatform;
+char* ownArgv[4] = {};
+
+std::unique_ptr<QApplication> makeOwnApplication(const std::string& platform)
+{
+    ownPlatform = platform;
+    ownArgv[0] = ownProgramName;
+    ownArgv[1] = ownPlatformOption;
+    ownArgv[2] = ownPlatform.data();
+    ownArgv[3] = nullptr;
+    ownArgc = 3;
+    return std::make_unique<QApplication>(ownArgc, ownArgv);
+}
+
+// Set while a dialog runs: a host's event source (a timer, a GTK callback) can call the entry
+// again from inside the modal run, and a second dialog would release the first one's libraries.
+bool dialogRunning = false;
 
 // The process's application object when it is a widget application usable from this thread.
 QApplication* usableApplication()
@@ -105,12 +125,19 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
 {
     // A process holds one application object. One that already exists (a host that forgot the
     // flag) serves the call instead of a second one; one that cannot show widgets here, cannot.
+    // Ours starts only on a platform that was seen to be able to start: the toolkit ends the
+    // process when it cannot.
     std::unique_ptr<QApplication> ownApp;
     QApplication* app = usableApplication();
     if (!app) {
         if (QCoreApplication::instance())
             return -1;
-        ownApp = std::make_unique<QApplication>(ownArgc, ownArgv);
+        const std::string platform =
+            startablePlatform(nativeParent <= UINT32_MAX ? uint32_t(nativeParent) : 0);
+        if (platform.empty())
+            return -1;
+        ownApp = makeOwnApplication(platform);
+        releaseDisplayProbe();
         app = ownApp.get();
     }
     setupLocalization();
@@ -132,10 +159,11 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
 
 int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
 {
-    if (!settings)
+    if (!settings || dialogRunning)
         return MPA_DIALOG_NOT_SHOWN;
     if (bindCompanionLibraries() != 0)
         return MPA_DIALOG_NOT_SHOWN;
+    dialogRunning = true;
 
     int result = -1;
     if (flags & HostApplicationFlag) {
@@ -150,6 +178,7 @@ int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
 
     releaseLocalizationLibrary();
     releaseCompanionLibraries();
+    dialogRunning = false;
     if (result < 0)
         return MPA_DIALOG_NOT_SHOWN;
     return result == QDialog::Accepted ? MPA_DIALOG_ACCEPTED : MPA_DIALOG_REJECTED;

@@ -2,6 +2,7 @@
 #include "libs/companion_binding.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QString>
 #include <cstring>
 
@@ -18,10 +19,14 @@ struct Binding {
 
 Binding binding;
 
+// The module's debug lines name the bound encoder library. The module runs in other programs'
+// processes, so they stay quiet unless asked for: QT_LOGGING_RULES="qb.config.mpa.debug=true".
+Q_LOGGING_CATEGORY(lcModule, "qb.config.mpa", QtInfoMsg)
+
 void reportLoaded(const LibraryLoader* loader)
 {
-    qDebug().noquote() << QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses %1")
-                              .arg(QString::fromWCharArray(loader->fileName));
+    qCDebug(lcModule).noquote() << QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses %1")
+                                       .arg(QString::fromWCharArray(loader->fileName));
 }
 
 } // namespace
@@ -56,7 +61,7 @@ int32_t bindCompanionLibraries()
         // release, but the local pair takes over.
         binding.defaults = localAudioDefaults;
         binding.check = localAudioChkSettings;
-        qDebug().noquote() << "MPEG-1/2 Audio Encoder Dialog uses local functionality.\n";
+        qCDebug(lcModule).noquote() << "MPEG-1/2 Audio Encoder Dialog uses local functionality.\n";
     }
 
     binding.streamInfo = libraryLoaderCreate();

@@ -5,7 +5,9 @@
 //
 //   dialog_entry_probe [--window x,y,w,h | --bad-window | --host-app] [--settings file.cfg]
 //                      action...
-//   action: accept (OK button), reject (Escape), close (window closed)
+//   action: accept (OK button), reject (Escape), close (window closed), reenter (the entry is
+//           called again from inside the dialog, then a failing and a passing change are tried
+//           with OK), env:NAME=VALUE or unenv:NAME (changes the environment between calls)
 //
 // --host-app makes the probe a host with its own application object (HostApplicationFlag); it
 // then also reports how the dialog's texts translate after the calls and after the module is
@@ -14,12 +16,15 @@
 // The closing is scheduled through a start-up routine of the toolkit, which runs whenever an
 // application object is made, so it also reaches the application the module makes per call.
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -36,6 +41,10 @@ QString currentAction;
 QJsonObject observed;
 xcb_connection_t* x11 = nullptr; // the probe's own X connection, for its window and queries
 xcb_window_t parentWindow = 0;
+ModuleHost* module = nullptr;
+uint32_t callFlags = 0;
+void* callHost = nullptr;
+const MPASettings* outerRecord = nullptr;
 
 // The window's origin on the screen, its size and WM_TRANSIENT_FOR, as the X server has them.
 void describeX11Window(xcb_window_t window)
@@ -64,6 +73,81 @@ void describeX11Window(xcb_window_t window)
     }
 }
 
+// True while one of the companion libraries is mapped into the process.
+bool companionsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("/qb_enc_mpa.so") || text.contains("/qb_mpegin.so");
+}
+
+int dialogsOpen()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        count += w->inherits("MPAEncoderDlg") ? 1 : 0;
+    return count;
+}
+
+// Picks the row with the text (as a user would) and clicks OK: whether the dialog stayed open
+// and what the information window says.
+void chooseRow(QWidget* dialog, const char* list, const QString& text)
+{
+    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(list));
+    if (!combo)
+        return;
+    const int row = combo->findText(text);
+    combo->setCurrentIndex(row);
+    Q_EMIT combo->textActivated(text);
+}
+
+// The entry called again while this dialog runs, with a record of its own; a dialog that it
+// opens anyway is closed again so that the call ends. Then this dialog must still check: Mono at
+// 224 kbit/s is refused by OK, stereo passes.
+void reenter(QWidget* dialog)
+{
+    auto* inner = new MPASettings;
+    std::memset(inner, 0x5A, sizeof *inner);
+    const MPASettings innerBefore = *inner;
+    QTimer closer;
+    closer.setInterval(100);
+    QObject::connect(&closer, &QTimer::timeout, [dialog] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != dialog) {
+            observed["innerDialogShown"] = true;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    closer.start();
+    const int before = dialogsOpen();
+    const MPASettings outerBefore = *outerRecord;
+    observed["innerResult"] = int(module->dialog(inner, callFlags, callHost));
+    closer.stop();
+    observed["outerRecordUnchangedByInnerCall"] =
+        std::memcmp(outerRecord, &outerBefore, sizeof outerBefore) == 0;
+    observed["dialogsDuringInnerCall"] = before;
+    observed["dialogsAfterInnerCall"] = dialogsOpen();
+    observed["innerRecordUnchanged"] = std::memcmp(inner, &innerBefore, sizeof *inner) == 0;
+    delete inner;
+
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("buttonOk"));
+    auto* log = dialog->findChild<QTextEdit*>(QStringLiteral("errorLog"));
+    chooseRow(dialog, "modeList", QStringLiteral("Mono"));
+    chooseRow(dialog, "bitrateList", QStringLiteral("224"));
+    observed["messagesAfterFailingChange"] = log ? log->toPlainText().trimmed() : QString();
+    ok->click();
+    observed["okRefused"] = dialog->isVisible();
+    chooseRow(dialog, "modeList", QStringLiteral("Stereo"));
+    observed["messagesAfterPassingChange"] = log ? log->toPlainText().trimmed() : QString();
+    ok->click();
+    if (dialog->isVisible()) {
+        observed["stayedOpen"] = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+}
+
 void closeDialog(QWidget* dialog)
 {
     observed["title"] = dialog->windowTitle();
@@ -82,7 +166,9 @@ void closeDialog(QWidget* dialog)
     if (x11 && QGuiApplication::platformName() == QLatin1String("xcb"))
         describeX11Window(xcb_window_t(dialog->winId()));
 
-    if (currentAction == QLatin1String("accept")) {
+    if (currentAction == QLatin1String("reenter")) {
+        reenter(dialog);
+    } else if (currentAction == QLatin1String("accept")) {
         if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("buttonOk")))
             ok->click();
         // A failed check keeps the dialog open; the call must still end.
@@ -147,6 +233,8 @@ bool openParentWindow(const QString& spec, bool bad)
 
 int main(int argc, char** argv)
 {
+    // "env:DISPLAY=@start" gives DISPLAY back the value it had when the probe started.
+    const QByteArray startDisplay = qgetenv("DISPLAY");
     QString windowSpec;
     QByteArray settingsFile;
     bool badWindow = false;
@@ -169,9 +257,9 @@ int main(int argc, char** argv)
     if (hostApp)
         app = std::make_unique<QApplication>(argc, argv);
     auto loaded = std::make_unique<ModuleHost>();
-    ModuleHost& module = *loaded;
-    if (!module.isValid()) {
-        std::fprintf(stderr, "cannot load the module: %s\n", qPrintable(module.error()));
+    module = loaded.get();
+    if (!module->isValid()) {
+        std::fprintf(stderr, "cannot load the module: %s\n", qPrintable(module->error()));
         return 2;
     }
     if ((!windowSpec.isEmpty() || badWindow) && !openParentWindow(windowSpec, badWindow)) {
@@ -183,24 +271,35 @@ int main(int argc, char** argv)
 
     auto settings = std::make_unique<MPASettings>();
     std::memset(settings.get(), 0, sizeof(MPASettings));
-    if (!settingsFile.isEmpty() && module.load(settings.get(), settingsFile.constData()) != 0) {
+    if (!settingsFile.isEmpty() && module->load(settings.get(), settingsFile.constData()) != 0) {
         std::fprintf(stderr, "cannot read %s\n", settingsFile.constData());
         return 4;
     }
 
     for (const QString& action : actions) {
+        if (action.startsWith(QLatin1String("env:"))) {
+            const QString assignment = action.mid(4);
+            const qsizetype equals = assignment.indexOf('=');
+            const QByteArray value = assignment.mid(equals + 1).toLocal8Bit();
+            qputenv(assignment.left(equals).toLocal8Bit(),
+                    value == "@start" ? startDisplay : value);
+            continue;
+        }
+        if (action.startsWith(QLatin1String("unenv:"))) {
+            qunsetenv(action.mid(6).toLocal8Bit().constData());
+            continue;
+        }
         currentAction = action;
         observed = QJsonObject();
         const MPASettings before = *settings;
+        outerRecord = settings.get();
         const uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag;
-        int32_t result = 0;
-        if (hostApp) {
+        callFlags = hostApp ? flags | HostApplicationFlag : flags;
+        callHost = hostApp ? static_cast<void*>(app.get())
+                           : reinterpret_cast<void*>(uintptr_t(parentWindow));
+        if (hostApp)
             onApplicationMade();
-            result = module.dialog(settings.get(), flags | HostApplicationFlag, app.get());
-        } else {
-            result = module.dialog(settings.get(), flags,
-                                   reinterpret_cast<void*>(uintptr_t(parentWindow)));
-        }
+        const int32_t result = module->dialog(settings.get(), callFlags, callHost);
         observed["action"] = action;
         observed["result"] = int(result);
         observed["applicationLeft"] = QCoreApplication::instance() != nullptr;
@@ -209,6 +308,9 @@ int main(int argc, char** argv)
                         reinterpret_cast<const char*>(settings.get()) + MPA_ENCODER_BLOCK_SIZE,
                         MPA_SETTINGS_SIZE - MPA_ENCODER_BLOCK_SIZE) == 0;
         observed["recordUnchanged"] = std::memcmp(&before, settings.get(), sizeof before) == 0;
+        observed["audioMode"] = settings->audio_mode;
+        observed["audioBitrate"] = settings->audio_bitrate;
+        observed["companionsLeft"] = companionsMapped();
         if (parentWindow)
             observed["parentWindow"] = qint64(parentWindow);
         std::printf("%s\n", QJsonDocument(observed).toJson(QJsonDocument::Compact).constData());

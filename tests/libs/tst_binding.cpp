@@ -22,11 +22,17 @@ void layOut(const QString& dir, const QStringList& libraries)
     }
 }
 
-ProbeRun runProbe(const QString& libraryDir, const QStringList& args)
+// The binding's debug lines go through the logging category qb.config.mpa, whose debug level is
+// off unless a rule turns it on; rules empty runs the probe with none.
+ProbeRun runProbe(const QString& libraryDir, const QStringList& args,
+                  const QString& rules = QStringLiteral("qb.config.mpa.debug=true"))
 {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryDir);
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!rules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(QB_PROBE_PATH), args);
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
@@ -44,6 +50,8 @@ private Q_SLOTS:
     void bind_data();
     void bind();
     void twoRunsReleaseEverything();
+    void debugLinesOnlyWhenAskedFor_data();
+    void debugLinesOnlyWhenAskedFor();
     void import_data();
     void import();
 };
@@ -109,6 +117,29 @@ void TestBinding::twoRunsReleaseEverything()
              2);
     QCOMPARE(run.out.count(QStringLiteral("released encoder=none streaminfo=none")), 2);
     QCOMPARE(run.err.count(QStringLiteral("uses qb_enc_mpa.so")), 2);
+}
+
+void TestBinding::debugLinesOnlyWhenAskedFor_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no rule: nothing on the host's stderr") << QString() << false;
+    QTest::newRow("every debug line but the module's")
+        << "*.debug=true;qb.config.mpa.debug=false" << false;
+    QTest::newRow("the module's category asked for") << "qb.config.mpa.debug=true" << true;
+}
+
+void TestBinding::debugLinesOnlyWhenAskedFor()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    layOut(dir.path(), {"enc_double_1.so:qb_enc_mpa.so", "mpegin_double.so:qb_mpegin.so"});
+    const ProbeRun run = runProbe(dir.path(), {QStringLiteral("bind")}, rules);
+    QVERIFY2(run.out.contains(QStringLiteral("encoder=qb_enc_mpa.so")), qPrintable(run.out));
+    QCOMPARE(run.err.contains(QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses qb_enc_mpa.so")),
+             shown);
+    QCOMPARE(run.err.contains(QStringLiteral("uses qb_mpegin.so")), shown);
 }
 
 void TestBinding::import_data()
