@@ -75,19 +75,19 @@
     </message>
     <message>
         <source>Set private bit</source>
-        <translation>Private-Bit setzen</translation>
+        <translation>Private-Bit</translation>
     </message>
     <message>
         <source>Set copyright bit</source>
-        <translation>Copyright-Bit setzen</translation>
+        <translation>Copyright-Bit</translation>
     </message>
     <message>
         <source>Set error protection bit</source>
-        <translation>Fehlerschutz-Bit setzen</translation>
+        <translation>Fehlerschutz-Bit</translation>
     </message>
     <message>
         <source>Set original bit</source>
-        <translation>Original-Bit setzen</translation>
+        <translation>Original-Bit</translation>
     </message>
 </context>
 <context>
