@@ -239,11 +239,11 @@ Do you want to overwrite it?</source>
     </message>
     <message>
         <source>Layer 1</source>
-        <translation>レイヤー1</translation>
+        <translation>レイヤー 1</translation>
     </message>
     <message>
         <source>Layer 2</source>
-        <translation>レイヤー2</translation>
+        <translation>レイヤー 2</translation>
     </message>
     <message>
         <source>Stereo</source>
@@ -263,11 +263,11 @@ Do you want to overwrite it?</source>
     </message>
     <message>
         <source>Model 1</source>
-        <translation>モデル1</translation>
+        <translation>モデル 1</translation>
     </message>
     <message>
         <source>Model 2</source>
-        <translation>モデル2</translation>
+        <translation>モデル 2</translation>
     </message>
     <message>
         <source>Off</source>
