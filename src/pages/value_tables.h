@@ -21,17 +21,18 @@ inline const char* const emphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", n
 // MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling frequencies). Index 0 (free format) and
 // 15 (forbidden) have no row.
 constexpr int BitrateRows = 14;
-inline const char* const bitrateRowsMpeg1Layer1[] = {"32",  "64",  "96",  "128", "160",
-                                                     "192", "224", "256", "288", "320",
-                                                     "352", "384", "416", "448", nullptr};
-inline const char* const bitrateRowsMpeg1Layer2[] = {"32",  "48",  "56",  "64",  "80",
-                                                     "96",  "112", "128", "160", "192",
-                                                     "224", "256", "320", "384", nullptr};
-inline const char* const bitrateRowsLsfLayer1[] = {"32",  "48",  "56",  "64",  "80",
-                                                   "96",  "112", "128", "144", "160",
-                                                   "176", "192", "224", "256", nullptr};
+inline const char* const bitrateRowsMpeg1Layer1[] = {
+    "32", "64", "96", "128", "160", "192", "224", "256", "288", "320", "352", "384", "416", "448",
+    nullptr};
+inline const char* const bitrateRowsMpeg1Layer2[] = {
+    "32", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256", "320", "384",
+    nullptr};
+inline const char* const bitrateRowsLsfLayer1[] = {
+    "32", "48", "56", "64", "80", "96", "112", "128", "144", "160", "176", "192", "224", "256",
+    nullptr};
 inline const char* const bitrateRowsLsfLayer2[] = {
-    "8", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112", "128", "144", "160", nullptr};
+    "8", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112", "128", "144", "160",
+    nullptr};
 
 // A row as display text (Latin-1, untranslated).
 inline QString rowText(const char* row)
