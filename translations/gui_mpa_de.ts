@@ -75,19 +75,19 @@
     </message>
     <message>
         <source>Set private bit</source>
-        <translation>Private-Bit setzen</translation>
+        <translation>Private-Bit</translation>
     </message>
     <message>
         <source>Set copyright bit</source>
-        <translation>Copyright-Bit setzen</translation>
+        <translation>Copyright-Bit</translation>
     </message>
     <message>
         <source>Set error protection bit</source>
-        <translation>Fehlerschutz-Bit setzen</translation>
+        <translation>Fehlerschutz-Bit</translation>
     </message>
     <message>
         <source>Set original bit</source>
-        <translation>Original-Bit setzen</translation>
+        <translation>Original-Bit</translation>
     </message>
 </context>
 <context>
@@ -239,58 +239,48 @@ Möchten Sie sie überschreiben?</translation>
     </message>
     <message>
         <source>Layer 1</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>Layer 1</translation>
     </message>
     <message>
         <source>Layer 2</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>Layer 2</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>Stereo</translation>
     </message>
     <message>
         <source>Joint Stereo</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Joint Stereo</translation>
+        <translation>Joint-Stereo</translation>
     </message>
     <message>
         <source>Dual Channel</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Dual Channel</translation>
+        <translation>Zweikanal</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>Mono</translation>
     </message>
     <message>
         <source>Model 1</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Model 1</translation>
+        <translation>Modell 1</translation>
     </message>
     <message>
         <source>Model 2</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Model 2</translation>
+        <translation>Modell 2</translation>
     </message>
     <message>
         <source>Off</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Off</translation>
+        <extracomment>Emphasis switched off</extracomment>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>50/15 µs</source>
         <extracomment>Emphasis with the time constants 50 and 15 microseconds (µs)</extracomment>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>50/15 µs</translation>
     </message>
     <message>
         <source>CCITT J.17</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>CCITT J.17</translation>
     </message>
 </context>

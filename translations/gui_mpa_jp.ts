@@ -239,58 +239,48 @@ Do you want to overwrite it?</source>
     </message>
     <message>
         <source>Layer 1</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Layer 1</translation>
+        <translation>レイヤー 1</translation>
     </message>
     <message>
         <source>Layer 2</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Layer 2</translation>
+        <translation>レイヤー 2</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Stereo</translation>
+        <translation>ステレオ</translation>
     </message>
     <message>
         <source>Joint Stereo</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Joint Stereo</translation>
+        <translation>ジョイントステレオ</translation>
     </message>
     <message>
         <source>Dual Channel</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Dual Channel</translation>
+        <translation>デュアルチャンネル</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Mono</translation>
+        <translation>モノラル</translation>
     </message>
     <message>
         <source>Model 1</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Model 1</translation>
+        <translation>モデル 1</translation>
     </message>
     <message>
         <source>Model 2</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Model 2</translation>
+        <translation>モデル 2</translation>
     </message>
     <message>
         <source>Off</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
-        <translation>Off</translation>
+        <extracomment>Emphasis switched off</extracomment>
+        <translation>なし</translation>
     </message>
     <message>
         <source>50/15 µs</source>
         <extracomment>Emphasis with the time constants 50 and 15 microseconds (µs)</extracomment>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>50/15 µs</translation>
     </message>
     <message>
         <source>CCITT J.17</source>
-        <translatorcomment>Kept as the source: the dialog matches these row texts with constants made before the translation is installed.</translatorcomment>
         <translation>CCITT J.17</translation>
     </message>
 </context>

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QSplitter>
 #include <QTabBar>
+#include <QTextLayout>
+#include <QtMath>
 #include <cstring>
 
 #include "dialog/messages.h"
@@ -85,9 +88,12 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
     fillPresets();
     controlKeys.insert(ui->presetList, StateKey::AudioType);
     controlKeys.insert(ui->presetButton, StateKey::RestorePreset);
+    // The list's size hint follows its rows (fitPresetList reads it before the first show).
+    ui->presetList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ui->presetList->clear();
     for (auto it = presetIds.cbegin(); it != presetIds.cend(); ++it)
         ui->presetList->addItem(it.key());
+    fitPresetList();
 
     if (!settings)
         return;
@@ -135,6 +141,10 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
     // splitter narrower than the frames above and below it, and keep its page from growing with
     // the dialog's height.
     ui->tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Height the dialog gains goes to the settings page; the info window keeps the height it
+    // was given (two lines, fitInfoWindow) or the user dragged it to.
+    ui->splitter->setStretchFactor(0, 0);
+    ui->splitter->setStretchFactor(1, 1);
 
     if (!(flags & FileButtonsFlag)) {
         ui->buttonLoad->hide();
@@ -189,6 +199,53 @@ void MPAEncoderDlg::setSkin(const QString& name)
         if (!widget->property("_q_stylesheet_minh").toBool())
             widget->setMinimumHeight(kept.toSize().height());
     }
+    fitPresetList();
+    // A skin changes the info window's frame; before the first show the Show event fits it.
+    if (isVisible())
+        fitInfoWindow(ui->splitter->sizes().value(0) != fittedInfoHeight);
+}
+
+void MPAEncoderDlg::fitPresetList()
+{
+    // The minimum width in force (the form's, or the skin's own) is the floor; the list's size
+    // hint holds its longest preset name in the skin now in force (a new style sheet drops the
+    // hint it had, and setSkin puts the floor back first).
+    QComboBox* list = ui->presetList;
+    list->setMinimumWidth(qMax(list->minimumWidth(), list->sizeHint().width()));
+}
+
+void MPAEncoderDlg::fitInfoWindow(bool keepTaller)
+{
+    const bool exact = !keepTaller;
+    QTextEdit* log = ui->errorLog;
+    if (!log->isVisible())
+        return;
+    // A line in the dialog's language: a translated text of the dialog beside Latin letters, in
+    // the window's font. Japanese glyphs come from another font than Latin ones, and their lines
+    // are taller.
+    QTextLayout sample(ui->infoFrame->toolTip() + QStringLiteral(" Ag"), log->font());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    // The top margin and two lines; the third line starts at the bottom edge, so no part of it
+    // shows.
+    const int needed = qCeil(2 * line.height() + log->document()->documentMargin());
+    // The window's frame and the info frame's margins come on top, and the window stops growing
+    // at its maximum height while the info frame still grows, so the first step may miss: a few
+    // steps settle it.
+    for (int step = 0; step < 3; ++step) {
+        const int missing = needed - log->viewport()->height();
+        QList<int> sizes = ui->splitter->sizes();
+        if (missing == 0 || (missing < 0 && !exact) || sizes.size() < 2)
+            break;
+        // The splitter keeps both within their minimum and maximum heights.
+        sizes[0] += missing;
+        sizes[1] -= missing;
+        ui->splitter->setSizes(sizes);
+        if (ui->splitter->sizes() != sizes)
+            break; // at a limit: as close as it gets
+    }
+    fittedInfoHeight = ui->splitter->sizes().value(0);
 }
 
 void MPAEncoderDlg::slotAccept()
@@ -211,7 +268,11 @@ bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
         return false;
-    if (watched == this && event->type() == QEvent::KeyPress) {
+    if (watched == this && event->type() == QEvent::Show) {
+        // The layout has its sizes now, in the fonts of the dialog's language and skin.
+        if (fittedInfoHeight < 0)
+            fitInfoWindow(false);
+    } else if (watched == this && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F5)
             setSkin(QStringLiteral("default"));

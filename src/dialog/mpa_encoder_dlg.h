@@ -83,6 +83,14 @@ private:
     // The settings check (dialog_check.cpp): true when the encoder library accepts them.
     bool checkSettings();
 
+    // Gives the info window the height of two full lines of text in the dialog's language, at
+    // the settings page's cost; with keepTaller, a window already taller (a height the user
+    // dragged it to) stays as it is. Runs on the first show and after each skin change.
+    void fitInfoWindow(bool keepTaller);
+    // Keeps the preset list at least as wide as its longest preset name, so that the spacers
+    // beside it give way first when a translated label needs room.
+    void fitPresetList();
+
     // Settings files (dialog_files.cpp).
     bool loadSettingsFrom(const QString& path);
     bool handleTabWidgetEvent(QEvent* event);
@@ -97,4 +105,5 @@ private:
     QMap<QString, int32_t> presetIds; // translated preset name -> preset number
     QString loadDir;
     QString saveDir;
+    int fittedInfoHeight = -1; // the info frame's height the last fit gave (-1: not shown yet)
 };

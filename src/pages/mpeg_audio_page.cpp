@@ -10,12 +10,21 @@
 
 namespace {
 
-// Appends the rows of a null-terminated table, each translated in the page's context. The
-// translation functions take UTF-8, so the Latin-1 rows pass through rowText() first.
-void appendRows(QComboBox* list, const char* const* rows)
+// Appends the rows of the layer, mode, psychoacoustic model or emphasis table as the text
+// constants show them (translated in the general context), so that a row the user chooses is
+// the very text the dialog logic compares with.
+void appendTableRows(QComboBox* list, const char* const* rows)
 {
     for (int r = 0; rows[r]; ++r)
-        list->addItem(QCoreApplication::translate("MPEGAudioPage", rowText(rows[r]).toUtf8()));
+        list->addItem(translatedRow(rows[r]));
+}
+
+// Appends the rows of a bitrate list, each translated in the page's context. The translations
+// keep them as numbers: the dialog logic compares them with the untranslated rows.
+void appendBitrateRows(QComboBox* list, const char* const* rows)
+{
+    for (int r = 0; rows[r]; ++r)
+        list->addItem(QCoreApplication::translate("MPEGAudioPage", rows[r]));
 }
 
 } // namespace
@@ -58,10 +67,10 @@ void MPEGAudioPage::initLists()
     ui.emphasisList->clear();
 
     // A list that was empty makes its first appended row current.
-    appendRows(ui.layerList, layerRows);
-    appendRows(ui.modeList, modeRows);
-    appendRows(ui.psychList, psychModelRows);
-    appendRows(ui.emphasisList, emphasisRows);
+    appendTableRows(ui.layerList, layerRows);
+    appendTableRows(ui.modeList, modeRows);
+    appendTableRows(ui.psychList, psychModelRows);
+    appendTableRows(ui.emphasisList, emphasisRows);
 }
 
 void MPEGAudioPage::setState(const ConfigState& state)
@@ -84,13 +93,13 @@ void MPEGAudioPage::updateBitrateList(const ConfigState& state)
 {
     // Programmatic changes do not fire textActivated, so no blocking is needed here.
     const int frequency = state.value(StateKey::AudioFrequency).toInt();
-    const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1;
+    const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1();
     const char* const* rows = bitrateRowsFor(frequency, layer1);
     // The same rows again: the list already holds them (the selection is set afterwards).
     if (rows == bitrateRowsShown && ui.bitrateList->count() == BitrateRows)
         return;
     ui.bitrateList->clear();
-    appendRows(ui.bitrateList, rows);
+    appendBitrateRows(ui.bitrateList, rows);
     bitrateRowsShown = rows;
 }
 

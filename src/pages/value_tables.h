@@ -4,6 +4,7 @@
 // Shared by the dialog logic and the MPEG audio page.
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -39,25 +40,37 @@ inline QString rowText(const char* row)
     return QString::fromLatin1(row);
 }
 
+// A row of the layer, mode, psychoacoustic model or emphasis table as the user reads it:
+// translated in the general context by the translators installed at the moment of the call.
+// The translation functions take UTF-8, so the Latin-1 row passes through rowText() first. The
+// page fills its lists with these texts and the dialog logic compares with the text constants
+// below, which are the same lookups, so both sides see the same text in every language.
+inline QString translatedRow(const char* row)
+{
+    return QCoreApplication::translate("QObject", rowText(row).toUtf8().constData());
+}
+
 // The text constants: each row of the layer, mode, psychoacoustic model and emphasis tables,
-// translated once in the general context when the module is loaded. Every includer keeps its
-// own copy. The dialog logic puts them into states and compares incoming texts with them.
-namespace {
+// translated in the general context. They are looked up at each use rather than once when the
+// module is loaded: the dialog installs its translator only when it is called, and a host may
+// change its own translators between two calls. Each equals translatedRow() of its table row
+// (the literals are here for lupdate, which misreads the Latin-1 micro sign of the table). The
+// dialog logic puts them into states and compares incoming texts with them.
 // clang-format off
-const QString textLayer1 = QObject::tr("Layer 1");
-const QString textLayer2 = QObject::tr("Layer 2");
-const QString textStereo = QObject::tr("Stereo");
-const QString textJointStereo = QObject::tr("Joint Stereo");
-const QString textDualChannel = QObject::tr("Dual Channel");
-const QString textMono = QObject::tr("Mono");
-const QString textModel1 = QObject::tr("Model 1");
-const QString textModel2 = QObject::tr("Model 2");
-const QString textEmphasisOff = QObject::tr("Off");
+inline QString textLayer1() { return QObject::tr("Layer 1"); }
+inline QString textLayer2() { return QObject::tr("Layer 2"); }
+inline QString textStereo() { return QObject::tr("Stereo"); }
+inline QString textJointStereo() { return QObject::tr("Joint Stereo"); }
+inline QString textDualChannel() { return QObject::tr("Dual Channel"); }
+inline QString textMono() { return QObject::tr("Mono"); }
+inline QString textModel1() { return QObject::tr("Model 1"); }
+inline QString textModel2() { return QObject::tr("Model 2"); }
+//: Emphasis switched off
+inline QString textEmphasisOff() { return QObject::tr("Off"); }
 //: Emphasis with the time constants 50 and 15 microseconds (µs)
-const QString textEmphasis5015 = QObject::tr("50/15 \xC2\xB5s");
-const QString textEmphasisCcitt = QObject::tr("CCITT J.17");
+inline QString textEmphasis5015() { return QObject::tr("50/15 \xC2\xB5s"); }
+inline QString textEmphasisCcitt() { return QObject::tr("CCITT J.17"); }
 // clang-format on
-} // namespace
 
 inline bool isLowerSamplingFrequency(int32_t hz)
 {
@@ -76,28 +89,35 @@ inline const char* const* bitrateRowsFor(int32_t frequency, bool layer1)
 // Settings to text.
 inline QString layerTextFor(int32_t layer)
 {
-    return layer == 1 ? textLayer1 : textLayer2;
+    return layer == 1 ? textLayer1() : textLayer2();
 }
 inline QString modeTextFor(int32_t mode)
 {
     switch (mode) {
-    case 1: return textJointStereo;
-    case 2: return textDualChannel;
-    case 3: return textMono;
-    default: return textStereo;
+    case 1:
+        return textJointStereo();
+    case 2:
+        return textDualChannel();
+    case 3:
+        return textMono();
+    default:
+        return textStereo();
     }
 }
 inline QString psychModelTextFor(int32_t model)
 {
-    return model == 1 ? textModel1 : textModel2;
+    return model == 1 ? textModel1() : textModel2();
 }
 inline QString emphasisTextFor(int32_t emphasis)
 {
     switch (emphasis) {
     case 0:
-    case 2: return textEmphasisOff;
-    case 1: return textEmphasis5015;
-    default: return textEmphasisCcitt;
+    case 2:
+        return textEmphasisOff();
+    case 1:
+        return textEmphasis5015();
+    default:
+        return textEmphasisCcitt();
     }
 }
 // The untranslated row of bitrate index in the list the rule picks; empty outside 1 to 14.
@@ -111,27 +131,27 @@ inline QString bitrateTextFor(int32_t index, int32_t frequency, int32_t layer)
 // Text to settings.
 inline int32_t layerValueFrom(const QString& text)
 {
-    return text == textLayer1 ? 1 : 2;
+    return text == textLayer1() ? 1 : 2;
 }
 inline int32_t modeValueFrom(const QString& text)
 {
-    if (text == textMono)
+    if (text == textMono())
         return 3;
-    if (text == textDualChannel)
+    if (text == textDualChannel())
         return 2;
-    if (text == textJointStereo)
+    if (text == textJointStereo())
         return 1;
     return 0;
 }
 inline int32_t psychModelValueFrom(const QString& text)
 {
-    return text == textModel1 ? 1 : 2;
+    return text == textModel1() ? 1 : 2;
 }
 inline int32_t emphasisValueFrom(const QString& text)
 {
-    if (text == textEmphasisOff)
+    if (text == textEmphasisOff())
         return 0;
-    if (text == textEmphasis5015)
+    if (text == textEmphasis5015())
         return 1;
     return 3;
 }

@@ -10,7 +10,7 @@ set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_e
                       LIBRARY_OUTPUT_DIRECTORY ${QB_FAKE_ENCODER_DIR})
 target_include_directories(qb_test_fake_encoder PRIVATE ${PROJECT_SOURCE_DIR}/include)
 
-foreach(test tst_dialog_main tst_dialog_messages tst_dialog_files tst_dialog_look)
+foreach(test tst_dialog_main tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
         LIBS qb_dialog ${CMAKE_DL_LIBS}
@@ -20,4 +20,25 @@ foreach(test tst_dialog_main tst_dialog_messages tst_dialog_files tst_dialog_loo
     if(TARGET qb_mpegin)
         add_dependencies(${test} qb_mpegin)
     endif()
+endforeach()
+
+# The look and the list rows once for each user language, which the module takes from the
+# environment as a user's session gives it: LANG, with LANGUAGE, LC_ALL and LC_MESSAGES left empty
+# so that they cannot override it. QB_TEST_LANGUAGE names the language meant; the test fails when the environment
+# gives another one.
+set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8" "ja\;ja_JP.UTF-8")
+foreach(test tst_dialog_look tst_dialog_rows)
+    add_dependencies(${test} qb_translations gui_mpa_localize)
+    get_test_property(qb_${test} ENVIRONMENT base_env)
+    foreach(run ${qb_language_runs})
+        list(GET run 0 code)
+        list(GET run 1 locale)
+        set(name qb_${test})
+        if(NOT code STREQUAL "en")
+            set(name qb_${test}_${code})
+            add_test(NAME ${name} COMMAND ${test})
+        endif()
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+            "${base_env};LANG=${locale};LANGUAGE=;LC_ALL=;LC_MESSAGES=;QB_TEST_LANGUAGE=${code}")
+    endforeach()
 endforeach()

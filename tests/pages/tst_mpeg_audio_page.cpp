@@ -61,7 +61,7 @@ private slots:
     void userToggleSendsChangeSet();
     void senderOutsideMapGivesEmptyKey();
     void layerChangeAtLowerFrequency();
-    void rowsTranslatedInPageContext();
+    void rowsTranslatedLikeTheTextConstants();
 
 private:
     template <typename T> T* control(const char* name)
@@ -539,32 +539,48 @@ void TestMpegAudioPage::layerChangeAtLowerFrequency()
     QCOMPARE(bitrateList->currentText(), QStringLiteral("256"));
 }
 
-void TestMpegAudioPage::rowsTranslatedInPageContext()
+void TestMpegAudioPage::rowsTranslatedLikeTheTextConstants()
 {
     TableTranslator translator;
-    translator.add("MPEGAudioPage", "Mono", QStringLiteral("Mono (1)"));
-    translator.add("MPEGAudioPage", "160", QStringLiteral("160 k"));
+    // The rows of the four tables are the text constants, translated in the general context.
+    translator.add("QObject", "Mono", QStringLiteral("Mono (1)"));
     // Rows reach the translation function in UTF-8.
-    translator.add("MPEGAudioPage", "50/15 \xC2\xB5s", QStringLiteral("50/15 micro"));
-    // Form texts have the form's context; the general context is not the page's.
+    translator.add("QObject", "50/15 \xC2\xB5s", QStringLiteral("50/15 micro"));
+    translator.add("QObject", "Layer 1", QStringLiteral("Schicht 1"));
+    translator.add("MPEGAudioPage", "Stereo", QStringLiteral("wrong context"));
+    // Bitrate rows are translated in the page's context.
+    translator.add("MPEGAudioPage", "160", QStringLiteral("160 k"));
+    translator.add("QObject", "128", QStringLiteral("wrong context"));
+    // Form texts have the form's context.
     translator.add("IMPEGAudioPage", "Layer:", QStringLiteral("Schicht:"));
-    translator.add("QObject", "Stereo", QStringLiteral("wrong context"));
     const TranslatorGuard guard(&translator);
 
     MPEGAudioPage translated;
     translated.initLists();
     ConfigState state;
     state.insert(StateKey::AudioFrequency, 22050);
+    state.insert(StateKey::Layer, textLayer1());
     translated.setState(state);
 
     auto* modeList = translated.findChild<QComboBox*>("modeList");
     QCOMPARE(itemTexts(modeList),
              (QStringList{"Stereo", "Joint Stereo", "Dual Channel", "Mono (1)"}));
+    QCOMPARE(modeList->itemText(3), textMono());
     QCOMPARE(translated.findChild<QComboBox*>("emphasisList")->itemText(1),
              QStringLiteral("50/15 micro"));
-    QCOMPARE(translated.findChild<QComboBox*>("bitrateList")->itemText(13),
-             QStringLiteral("160 k"));
+    // The translated "Layer 1" of the state is recognised: the Layer I list is in force.
+    auto* layerList = translated.findChild<QComboBox*>("layerList");
+    QCOMPARE(layerList->currentText(), QStringLiteral("Schicht 1"));
+    auto* bitrateList = translated.findChild<QComboBox*>("bitrateList");
+    QCOMPARE(bitrateList->itemText(13), QStringLiteral("256"));
+    QCOMPARE(bitrateList->itemText(7), QStringLiteral("128"));
     QCOMPARE(translated.findChild<QLabel*>("layerLabel")->text(), QStringLiteral("Schicht:"));
+
+    // At 48 kHz the Layer II list holds "160", which the page's context translates.
+    state.insert(StateKey::AudioFrequency, 48000);
+    state.insert(StateKey::Layer, textLayer2());
+    translated.setState(state);
+    QCOMPARE(bitrateList->itemText(8), QStringLiteral("160 k"));
 }
 
 QTEST_MAIN(TestMpegAudioPage)

@@ -64,6 +64,20 @@ int32_t valueFrom(Table table, const QString& text)
 
 const QString micro = QString(QChar(0x00B5));
 
+// Marks every text of the general context, so that a text that missed the translator shows.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char* = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(context, "QObject") != 0)
+            return QString();
+        return QStringLiteral("<") + QString::fromUtf8(sourceText) + QStringLiteral(">");
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Table)
@@ -82,6 +96,8 @@ private slots:
     void textToSettings();
     void everyRowRoundTrips_data();
     void everyRowRoundTrips();
+    void textsFollowTheTranslatorInstalledNow_data();
+    void textsFollowTheTranslatorInstalledNow();
     void bitrateListRule_data();
     void bitrateListRule();
     void bitrateText_data();
@@ -119,7 +135,7 @@ void TestValueTables::microSignIsOneLatin1Byte()
     const QString shown = rowText(emphasisRows[1]);
     QCOMPARE(shown.size(), 8);
     QCOMPARE(shown.at(6), QChar(0x00B5));
-    QCOMPARE(textEmphasis5015, shown);
+    QCOMPARE(textEmphasis5015(), shown);
 }
 
 void TestValueTables::settingsToText_data()
@@ -214,6 +230,37 @@ void TestValueTables::everyRowRoundTrips()
     QFETCH(Table, table);
     for (const QString& row : rowsOf(tableRows(table)))
         QCOMPARE(textFor(table, valueFrom(table, row)), row);
+}
+
+void TestValueTables::textsFollowTheTranslatorInstalledNow_data()
+{
+    everyRowRoundTrips_data();
+}
+
+void TestValueTables::textsFollowTheTranslatorInstalledNow()
+{
+    // A translator installed after the module was loaded (as the dialog's is) reaches the
+    // texts of both sides: the rows a list shows and the texts the dialog logic makes and
+    // reads. Every translated row stands for the value its English row stands for.
+    QFETCH(Table, table);
+    const char* const* rows = tableRows(table);
+    QList<int32_t> english;
+    for (int r = 0; rows[r]; ++r)
+        english << valueFrom(table, rowText(rows[r]));
+
+    MarkingTranslator marking;
+    QVERIFY(QCoreApplication::installTranslator(&marking));
+    for (int r = 0; rows[r]; ++r) {
+        const QString shown = translatedRow(rows[r]);
+        QCOMPARE(shown, QStringLiteral("<") + rowText(rows[r]) + QStringLiteral(">"));
+        QCOMPARE(valueFrom(table, shown), english.at(r));
+        QCOMPARE(textFor(table, english.at(r)), shown);
+    }
+    QVERIFY(QCoreApplication::removeTranslator(&marking));
+
+    // Without it the texts are English again.
+    for (int r = 0; rows[r]; ++r)
+        QCOMPARE(textFor(table, english.at(r)), rowText(rows[r]));
 }
 
 void TestValueTables::bitrateListRule_data()
