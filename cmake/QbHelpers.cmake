@@ -4,38 +4,60 @@
 # qb_add_companion(<name> SOURCES <src>... EXPORTS <symbol>...)
 # A dynamically loaded companion library: <name>.so in lib/, no "lib" prefix, only the named
 # C symbols exported, run path $ORIGIN.
-function(qb_add_companion name)
-    cmake_parse_arguments(C "" "" "SOURCES;EXPORTS;LIBS" ${ARGN})
-    add_library(${name} MODULE ${C_SOURCES})
-    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+# qb_export_only(<target> <symbol>...)
+# Links <target> with a version script that exports the named C symbols and nothing else, and
+# refuses undefined symbols. The script is written into the build tree from the names given, so
+# a library's exports are named once, where the target is made.
+function(qb_export_only target)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     set(globals "")
-    foreach(sym ${C_EXPORTS})
+    foreach(sym ${ARGN})
         string(APPEND globals "${sym}; ")
     endforeach()
     file(WRITE ${map} "{ global: ${globals}local: *; };\n")
-    set_target_properties(${name} PROPERTIES PREFIX "" BUILD_WITH_INSTALL_RPATH ON
-                          INSTALL_RPATH "$ORIGIN" LINK_DEPENDS ${map})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
-    target_link_options(${name} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
-    if(C_LIBS)
-        target_link_libraries(${name} PRIVATE ${C_LIBS})
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
+# qb_header_define(<variable> <header> <macro>)
+# Sets <variable> to the value of "#define <macro> <value>" in <header>: CMake takes a name that a
+# header defines from the header itself instead of a copy.
+function(qb_header_define variable header macro)
+    file(STRINGS ${header} line REGEX "^#define ${macro} ")
+    string(REGEX REPLACE "^#define ${macro} +([^ ]+).*$" "\\1" value "${line}")
+    if(NOT value)
+        message(FATAL_ERROR "${header} does not define ${macro}")
     endif()
+    set(${variable} ${value} PARENT_SCOPE)
+endfunction()
+
+# qb_add_companion(<name> SOURCES <src>... EXPORTS <symbol>... [LIBS <lib>...])
+# A dynamically loaded companion library: <name>.so in lib/, no "lib" prefix, only the named
+# C symbols exported, run path $ORIGIN. It compiles against the public headers and the shared
+# internal headers (qb::shared), never against the module's own code.
+function(qb_add_companion name)
+    cmake_parse_arguments(C "" "" "SOURCES;EXPORTS;LIBS" ${ARGN})
+    add_library(${name} MODULE ${C_SOURCES})
+    add_library(qb::${name} ALIAS ${name})
+    set_target_properties(${name} PROPERTIES PREFIX "" BUILD_WITH_INSTALL_RPATH ON
+                          INSTALL_RPATH "$ORIGIN")
+    qb_export_only(${name} ${C_EXPORTS})
+    target_link_libraries(${name} PRIVATE qb::shared ${C_LIBS})
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # qb_add_qtest(<name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...] [TIMEOUT <s>])
 # A QtTest executable in tests/, registered with CTest as qb_<name>. LIBS names the module's
-# internal libraries it exercises (qb_store, qb_core, qb_pages, qb_dialog), so internal code is
-# reached without exports. Tests run on the offscreen platform and find the companion libraries
+# layer libraries it exercises (qb::module_store, qb::ui_pages, ...), so internal code is reached
+# without exports; it sees only the headers of the layers it links. Tests run on the offscreen platform and find the companion libraries
 # of the build through LD_LIBRARY_PATH unless ENV overrides it.
 function(qb_add_qtest name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                           RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include
-                               ${PROJECT_SOURCE_DIR}/tests/common)
-    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    target_link_libraries(${name} PRIVATE qb::headers Qt6::Test Qt6::Widgets ${T_LIBS})
     add_test(NAME qb_${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
@@ -45,4 +67,14 @@ function(qb_add_qtest name)
             ${T_ENV})
     set_tests_properties(qb_${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
                          LABELS "${T_LABELS}")
+endfunction()
+
+# qb_target_sources(<variable> <target>)
+# Sets <variable> to the absolute paths of <target>'s own sources, for a program that compiles
+# them again with flags of its own (the fuzz targets and their replay).
+function(qb_target_sources variable target)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(files ${target} SOURCES)
+    list(TRANSFORM files PREPEND ${dir}/)
+    set(${variable} ${files} PARENT_SCOPE)
 endfunction()

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "config/config_line.h"
+#include "config_line.h"
 
 namespace cfgtest {
 

@@ -2,10 +2,7 @@
 # The configuration file store: reader and writer, lookup and insertion, typed values, safe save.
 set(store_test_support ${CMAKE_CURRENT_LIST_DIR}/config_test_support.h)
 foreach(test tst_config_file tst_config_lookup tst_config_value tst_config_save)
-    if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp)
-        qb_add_qtest(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${store_test_support}
-                     LIBS qb_store)
-        target_compile_definitions(${test} PRIVATE
-                                   QB_CONFIG_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
-    endif()
+    qb_add_qtest(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${store_test_support}
+                 LIBS qb::module_store)
+    target_compile_definitions(${test} PRIVATE QB_CONFIG_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 endforeach()

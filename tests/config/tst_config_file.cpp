@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "config/config_line.h"
+#include "config_line.h"
 #include "config_test_support.h"
 
 using namespace cfgtest;

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "config/config_line.h"
+#include "config_line.h"
 #include "config_test_support.h"
 
 using namespace cfgtest;

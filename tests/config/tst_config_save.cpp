@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/config_line.h"
+#include "config_line.h"
 #include "config_test_support.h"
 
 using namespace cfgtest;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "config/config_value.h"
+#include "config_value.h"
 #include "config_test_support.h"
 
 using namespace cfgtest;

@@ -13,11 +13,18 @@
 #include <cstring>
 #include <dlfcn.h>
 
-#include "dialog/messages.h"
-#include "dialog/mpa_encoder_dlg.h"
+#include "messages.h"
+#include "mpa_encoder_dlg.h"
 #include "fake_encoder.h"
-#include "libs/companion_binding.h"
-#include "pages/basic_page.h"
+#include "companion_binding.h"
+#include "basic_page.h"
+#include "load_save.h"
+#include "module_services.h"
+
+// The dialog linked into a test loads and saves through the module's entry points, handed over
+// as the module hands them to the dialog library.
+inline const QbModuleServices testModuleServices = {&MPAConfigLoad, &MPAConfigSave};
+inline const bool testModuleServicesSet = (setModuleServices(&testModuleServices), true);
 
 // The stand-in encoder library: found as qb_enc_mpa.so on the test's library path. The test
 // holds its own handle, so the library (and what it recorded) stays loaded across bindings.

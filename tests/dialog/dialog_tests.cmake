@@ -13,7 +13,7 @@ target_include_directories(qb_test_fake_encoder PRIVATE ${PROJECT_SOURCE_DIR}/in
 foreach(test tst_dialog_main tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
-        LIBS qb_dialog ${CMAKE_DL_LIBS}
+        LIBS qb::ui_dialog qb::ui_libs qb::ui_platform qb::module_api ${CMAKE_DL_LIBS}
         ENV LD_LIBRARY_PATH=${QB_FAKE_ENCODER_DIR}:${CMAKE_BINARY_DIR}/lib)
     target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     add_dependencies(${test} qb_test_fake_encoder)

@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QString>
 
-#include "libs/localization.h"
-#include "platform/user_language.h"
+#include "localization.h"
+#include "user_language.h"
 
 struct LanguageRun
 {

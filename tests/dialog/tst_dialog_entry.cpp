@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "api/load_save.h"
-#include "dialog/dialog_entry.h"
-#include "dialog/mpa_encoder_dlg.h"
-#include "libs/companion_binding.h"
-#include "libs/localization.h"
+#include "load_save.h"
+#include "dialog_entry.h"
+#include "mpa_encoder_dlg.h"
+#include "companion_binding.h"
+#include "localization.h"
 
 namespace {
 

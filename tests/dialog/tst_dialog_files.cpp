@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "api/load_save.h"
+#include "load_save.h"
 #include "dialog_test_support.h"
 
 namespace {

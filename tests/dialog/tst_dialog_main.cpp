@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "dialog/presets.h"
+#include "presets.h"
 #include "dialog_test_support.h"
 
 class DialogMainTest : public QObject

@@ -7,7 +7,7 @@
 
 #include "dialog_test_support.h"
 #include "language_run.h"
-#include "pages/value_tables.h"
+#include "value_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // style sheets parse and keep their rules in order, every image a sheet names is compiled in, and
 // the sheets style a dialog-like widget tree as intended.
 
-#include "pages/tool_box.h"
+#include "tool_box.h"
 
 #include <QComboBox>
 #include <QDialog>

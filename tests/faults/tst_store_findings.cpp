@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "config/config_line.h"
-#include "config/config_value.h"
+#include "config_line.h"
+#include "config_value.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "api/stream_import.h"
-#include "libs/companion_binding.h"
-#include "libs/library_loader.h"
+#include "stream_import.h"
+#include "companion_binding.h"
+#include "library_loader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ qb_add_double(mpegin_double ${CMAKE_CURRENT_LIST_DIR}/doubles/mpegin_double.cpp)
 
 # The probe has no run path, so LD_LIBRARY_PATH alone decides what it finds.
 add_executable(binding_probe ${CMAKE_CURRENT_LIST_DIR}/binding_probe.cpp)
-target_link_libraries(binding_probe PRIVATE qb_core)
+target_link_libraries(binding_probe PRIVATE qb::ui_libs qb::module_api)
 set_target_properties(binding_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY}
                       SKIP_BUILD_RPATH ON)
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-#include "libs/localization.h"
-#include "platform/user_language.h"
+#include "localization.h"
+#include "user_language.h"
 
 namespace {
 

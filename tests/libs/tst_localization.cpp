@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "libs/localization.h"
-#include "platform/module_path.h"
-#include "platform/user_language.h"
+#include "localization.h"
+#include "module_path.h"
+#include "user_language.h"
 
 using Vars = QMap<QString, QString>;
 

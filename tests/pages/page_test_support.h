@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include "dialog/config_state.h"
-#include "pages/value_tables.h"
+#include "config_state.h"
+#include "value_tables.h"
 
 // Translates (context, UTF-8 source) pairs from a table; everything else stays untranslated.
 class TableTranslator : public QTranslator

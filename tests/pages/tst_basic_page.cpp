@@ -10,9 +10,9 @@
 #include <QScrollArea>
 
 #include "page_test_support.h"
-#include "pages/basic_page.h"
-#include "pages/mpeg_audio_page.h"
-#include "pages/tool_box.h"
+#include "basic_page.h"
+#include "mpeg_audio_page.h"
+#include "tool_box.h"
 
 Q_DECLARE_METATYPE(ConfigState)
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "page_test_support.h"
-#include "pages/mpeg_audio_page.h"
+#include "mpeg_audio_page.h"
 
 Q_DECLARE_METATYPE(ConfigState)
 

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 
 #include "page_test_support.h"
-#include "pages/tool_box.h"
+#include "tool_box.h"
 
 namespace {
 

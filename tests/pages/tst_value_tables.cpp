@@ -3,7 +3,7 @@
 // values that have no row of their own, and the bitrate-list rule.
 #include <QtTest>
 
-#include "pages/value_tables.h"
+#include "value_tables.h"
 
 namespace {
 

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The settings check: the encoder library judges the working copy for its preset and sampling
+// frequency; its messages are collected by the handlers and shown in the info window.
+#include "messages.h"
+#include "mpa_encoder_dlg.h"
+#include "encoder_interface.h"
+
+bool MPAEncoderDlg::checkSettings()
+{
+    if (suppressCheck)
+        return false;
+
+    errorText.clear();
+    warningText.clear();
+    infoText.clear();
+
+    const int32_t verdict = encoderCheckSettings(get_resource, &settings);
+
+    showCollectedMessages(infoWindow);
+    return verdict == 0;
+}

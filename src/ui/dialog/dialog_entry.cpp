@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "dialog_entry.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <memory>
+#include <string>
+
+#include "mpa_encoder_dlg.h"
+#include "companion_binding.h"
+#include "localization.h"
+#include "display_probe.h"
+#include "native_window.h"
+
+namespace {
+
+// The application object of our own gets the module's name and the platform that was found
+// able to start: the toolkit wants a program name, and keeps argc and argv for the object's
+// whole life (it takes "-platform" out of them, so they are filled afresh for each object).
+int ownArgc = 0;
+char ownProgramName[] = "qb_config_mpa";
+char ownPlatformOption[] = "-platform";
+std::string ownPlatform;
+char* ownArgv[4] = {};
+
+std::unique_ptr<QApplication> makeOwnApplication(const std::string& platform)
+{
+    ownPlatform = platform;
+    ownArgv[0] = ownProgramName;
+    ownArgv[1] = ownPlatformOption;
+    ownArgv[2] = ownPlatform.data();
+    ownArgv[3] = nullptr;
+    ownArgc = 3;
+    return std::make_unique<QApplication>(ownArgc, ownArgv);
+}
+
+// Set while a dialog runs: a host's event source (a timer, a GTK callback) can call the entry
+// again from inside the modal run, and a second dialog would release the first one's libraries.
+bool dialogRunning = false;
+
+// The process's application object when it is a widget application usable from this thread.
+QApplication* usableApplication()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || app->thread() != QThread::currentThread())
+        return nullptr;
+    return app;
+}
+
+// The host's native window as a foreign toolkit window, with its screen rectangle. Only the X11
+// platform has windows of other clients (or of a non-toolkit host in this process) to attach
+// to; elsewhere (Wayland, offscreen) and for a window the X server does not know, null.
+std::unique_ptr<QWindow> foreignHostWindow(uintptr_t handle, NativeWindowRect* rect)
+{
+    if (handle == 0 || handle > UINT32_MAX ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !nativeWindowRect(x11->connection(), uint32_t(handle), rect))
+        return {};
+    return std::unique_ptr<QWindow>(QWindow::fromWinId(WId(handle)));
+}
+
+// Makes the dialog modal over the host's window and centres it there: x = (left + right) / 2 -
+// width / 2 and y likewise, with integer division.
+void placeOverHostWindow(MPAEncoderDlg* dialog, QWindow* host, NativeWindowRect rect)
+{
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->winId(); // the native window now exists, so it can name its transient parent
+    if (QWindow* window = dialog->windowHandle())
+        window->setTransientParent(host);
+
+    // The X server counts device pixels, the widgets device-independent ones.
+    const qreal ratio = host->screen() ? host->screen()->devicePixelRatio() : 1.0;
+    if (ratio > 0 && ratio != 1.0) {
+        rect.left = qRound(rect.left / ratio);
+        rect.top = qRound(rect.top / ratio);
+        rect.right = qRound(rect.right / ratio);
+        rect.bottom = qRound(rect.bottom / ratio);
+    }
+    const QRect geometry = dialog->geometry();
+    const int width = geometry.right() - geometry.left() + 1;
+    const int height = geometry.bottom() - geometry.top() + 1;
+    dialog->move((rect.left + rect.right) / 2 - width / 2,
+                 (rect.top + rect.bottom) / 2 - height / 2);
+}
+
+// Activates the dialog once the modal run has shown it.
+void activateWhenShown(MPAEncoderDlg* dialog)
+{
+    QTimer::singleShot(0, dialog, [dialog] { dialog->activateWindow(); });
+}
+
+// Runs the dialog modally and destroys it; the dialog's result code.
+int runDialog(QApplication* app, MPAEncoderDlg* dialog)
+{
+    // Made once per application object however many runs it serves (quit() is static, which
+    // leaves the string form as the one that can refuse a second connection).
+    QObject::connect(app, SIGNAL(lastWindowClosed()), app, SLOT(quit()), Qt::UniqueConnection);
+    QPointer<MPAEncoderDlg> guard(dialog);
+    const int result = dialog->exec();
+    delete guard.data();
+    return result;
+}
+
+// The host runs the toolkit: the dialog goes over the host's active window.
+int runUnderHostApplication(QApplication* app, MPASettings* settings, uint32_t flags)
+{
+    setupLocalization();
+    QWidget* parent = QApplication::activeWindow();
+    auto* dialog = new MPAEncoderDlg(settings, flags, parent);
+    if (!parent)
+        activateWhenShown(dialog);
+    return runDialog(app, dialog);
+}
+
+// The module runs the toolkit for this call, over the host's native window when one is given.
+int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nativeParent)
+{
+    // A process holds one application object. One that already exists (a host that forgot the
+    // flag) serves the call instead of a second one; one that cannot show widgets here, cannot.
+    // Ours starts only on a platform that was seen to be able to start: the toolkit ends the
+    // process when it cannot.
+    std::unique_ptr<QApplication> ownApp;
+    QApplication* app = usableApplication();
+    if (!app) {
+        if (QCoreApplication::instance())
+            return -1;
+        const std::string platform =
+            startablePlatform(nativeParent <= UINT32_MAX ? uint32_t(nativeParent) : 0);
+        if (platform.empty())
+            return -1;
+        ownApp = makeOwnApplication(platform);
+        releaseDisplayProbe();
+        app = ownApp.get();
+    }
+    setupLocalization();
+
+    NativeWindowRect rect;
+    std::unique_ptr<QWindow> hostWindow = foreignHostWindow(nativeParent, &rect);
+    auto* dialog = new MPAEncoderDlg(settings, flags, nullptr);
+    if (hostWindow)
+        placeOverHostWindow(dialog, hostWindow.get(), rect);
+    activateWhenShown(dialog);
+
+    const int result = runDialog(app, dialog);
+    hostWindow.reset();
+    ownApp.reset();
+    return result;
+}
+
+} // namespace
+
+int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
+{
+    if (!settings || dialogRunning)
+        return MPA_DIALOG_NOT_SHOWN;
+    if (bindCompanionLibraries() != 0)
+        return MPA_DIALOG_NOT_SHOWN;
+    dialogRunning = true;
+
+    int result = -1;
+    if (flags & HostApplicationFlag) {
+        // The host's application object must be the process's one, on this thread; anything
+        // else is never dereferenced. Nothing is shown then, and nothing stays loaded either.
+        QApplication* app = usableApplication();
+        if (host && app && static_cast<void*>(app) == host)
+            result = runUnderHostApplication(app, settings, flags);
+    } else {
+        result = runUnderOwnApplication(settings, flags, reinterpret_cast<uintptr_t>(host));
+    }
+
+    releaseLocalizationLibrary();
+    releaseCompanionLibraries();
+    dialogRunning = false;
+    if (result < 0)
+        return MPA_DIALOG_NOT_SHOWN;
+    return result == QDialog::Accepted ? MPA_DIALOG_ACCEPTED : MPA_DIALOG_REJECTED;
+}

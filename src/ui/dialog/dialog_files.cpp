@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// Settings files from the dialog: the Load and Save buttons and files dropped onto the tab
+// widget. All of them act on the working copy through the module's load and save entry points.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "module_services.h"
+#include "messages.h"
+#include "mpa_encoder_dlg.h"
+
+namespace {
+
+// What loading understands, by the text after the last dot of the file name.
+const char* const loadableSuffixes[] = {"cfg", "ini",  "m2p", "m2t", "m4p", "mp2", "mp4",
+                                        "mpa", "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
+
+bool isLoadableFile(const QString& localFile)
+{
+    // A URL that is no local file gives an empty name, hence no suffix.
+    if (localFile.isEmpty())
+        return false;
+    const QString suffix = QFileInfo(localFile).suffix();
+    for (const char* loadable : loadableSuffixes) {
+        if (suffix.compare(QLatin1String(loadable), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Only the first URL counts, also when several files are dragged.
+QString firstLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    return urls.isEmpty() ? QString() : urls.first().toLocalFile();
+}
+
+bool hasSettingsFileSuffix(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".cfg")) || lower.endsWith(QLatin1String(".ini"));
+}
+
+} // namespace
+
+QString MPAEncoderDlg::askOpenFileName(const QString& caption, const QString& dir,
+                                       const QString& filter)
+{
+    // Without a parent: a child of the dialog would wear the dialog's style sheet, whose button
+    // sizes are the dialog's icon buttons' and cut the file dialog's labelled ones. A parentless
+    // modal dialog is still kept above the application's windows (transient for its group).
+    return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
+}
+
+QString MPAEncoderDlg::askSaveFileName(const QString& caption, const QString& dir,
+                                       const QString& filter)
+{
+    // The overwrite question is the dialog's own (after the ".ini" rule has been applied).
+    // Without a parent, as the load dialog, for the same reason.
+    return QFileDialog::getSaveFileName(nullptr, caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QMessageBox::StandardButton MPAEncoderDlg::askOverwrite(const QString& title, const QString& text)
+{
+    // Yes and No, neither of them the default: overwriting takes a deliberate choice. Without a
+    // parent, so that the dialog's style sheet does not cut the labelled buttons.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
+{
+    if (moduleLoad(&settings, path.toUtf8().constData()) != MPA_RESULT_OK)
+        return false;
+    checkSettings();
+    updateControls();
+    return true;
+}
+
+void MPAEncoderDlg::slotLoadSettings()
+{
+    const QString name = askOpenFileName(
+        tr("Load Config File..."), loadDir,
+        tr("Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p *.mp2 *.mp4 *.mpa *.mpeg "
+           "*.mpg *.mxf *.trp *.ts *.ifo)"));
+    if (name.isEmpty())
+        return;
+    // A failed load says nothing; the working copy is as the entry point left it.
+    loadSettingsFrom(name);
+    loadDir = QFileInfo(name).absolutePath();
+}
+
+void MPAEncoderDlg::slotSaveSettings()
+{
+    QString name =
+        askSaveFileName(tr("Save Config File..."), saveDir, tr("Config Files (*.cfg *.ini)"));
+    if (name.isEmpty())
+        return;
+    if (!hasSettingsFileSuffix(name))
+        name += QLatin1String(".ini");
+    if (QFileInfo::exists(name) &&
+        askOverwrite(tr("Quillbarrow MPEG-1/2 Audio Encoder"),
+                     tr("File already exists.\nDo you want to overwrite it?")) == QMessageBox::No)
+        return;
+
+    // The check refreshes the info window; the file is written whatever its verdict.
+    checkSettings();
+    if (moduleSave(&settings, name.toUtf8().constData()) != MPA_RESULT_OK && infoWindow)
+        appendMessageParagraph(
+            infoWindow, tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(name)),
+            errorColor);
+    saveDir = QFileInfo(name).absolutePath();
+}
+
+bool MPAEncoderDlg::handleTabWidgetEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (isLoadableFile(firstLocalFile(drag->mimeData())))
+            drag->acceptProposedAction();
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = firstLocalFile(drop->mimeData());
+        // A drop follows an accepted drag enter only; what that would refuse is not loaded.
+        if (isLoadableFile(file)) {
+            loadSettingsFrom(file);
+            drop->acceptProposedAction();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

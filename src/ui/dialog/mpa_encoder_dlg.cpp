@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: MIT
+#include "mpa_encoder_dlg.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTextLayout>
+#include <QtMath>
+#include <cstring>
+
+#include "messages.h"
+#include "presets.h"
+#include "basic_page.h"
+#include "ui_mpa_encoder_dlg.h"
+
+// Registers the compiled-in resources; registering again changes nothing. At global scope, as
+// the resource initialiser requires.
+static void registerDialogResources()
+{
+    Q_INIT_RESOURCE(dlg_mpa);
+}
+
+namespace {
+
+QIcon iconFrom(const char* name)
+{
+    return QIcon(QPixmap(QStringLiteral(":/dlg_mpa/icons/") + QLatin1String(name)));
+}
+
+// The page is made after the form, so its controls would come after OK in the Tab order;
+// keyboard users reach them right after the tab bar instead, before Cancel and OK.
+void placeAfterTabBar(QTabWidget* tabWidget, QWidget* page)
+{
+    QWidget* previous = tabWidget;
+    if (auto* bar = tabWidget->findChild<QTabBar*>())
+        previous = bar;
+    QList<QWidget*> controls;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            controls.append(w);
+    }
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+} // namespace
+
+MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::IMPAEncoderDlg>())
+{
+    ui->setupUi(this);
+    // The form's four button connections.
+    connect(ui->buttonOk, &QPushButton::clicked, this, &MPAEncoderDlg::slotAccept);
+    connect(ui->buttonCancel, &QPushButton::clicked, this, &MPAEncoderDlg::slotReject);
+    connect(ui->buttonLoad, &QPushButton::clicked, this, &MPAEncoderDlg::slotLoadSettings);
+    connect(ui->buttonSave, &QPushButton::clicked, this, &MPAEncoderDlg::slotSaveSettings);
+    ui->tabWidget->setCurrentIndex(0);
+
+    registerDialogResources();
+    setWindowTitle(tr("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
+    setSkin(QStringLiteral("default"));
+
+    ui->presetButton->setIcon(iconFrom("restore.png"));
+    ui->buttonLoad->setIcon(iconFrom("load.png"));
+    ui->buttonSave->setIcon(iconFrom("save.png"));
+    ui->buttonOk->setIcon(iconFrom("ok.png"));
+    ui->buttonCancel->setIcon(iconFrom("cancel.png"));
+    // The buttons show icons only: name them for screen readers and tool tips.
+    ui->presetButton->setAccessibleName(tr("Restore preset"));
+    ui->buttonLoad->setAccessibleName(tr("Load settings"));
+    ui->buttonLoad->setToolTip(tr("Load settings"));
+    ui->buttonSave->setAccessibleName(tr("Save settings"));
+    ui->buttonSave->setToolTip(tr("Save settings"));
+    ui->buttonOk->setAccessibleName(tr("OK"));
+    ui->buttonOk->setToolTip(tr("OK"));
+    ui->buttonCancel->setAccessibleName(tr("Cancel"));
+    ui->buttonCancel->setToolTip(tr("Cancel"));
+
+    fillPresets();
+    controlKeys.insert(ui->presetList, StateKey::AudioType);
+    controlKeys.insert(ui->presetButton, StateKey::RestorePreset);
+    // The list's size hint follows its rows (fitPresetList reads it before the first show).
+    ui->presetList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->presetList->clear();
+    for (auto it = presetIds.cbegin(); it != presetIds.cend(); ++it)
+        ui->presetList->addItem(it.key());
+    fitPresetList();
+
+    if (!settings)
+        return;
+
+    this->flags = flags;
+    hostSettings = settings;
+    std::memcpy(&this->settings, settings, MPA_SETTINGS_SIZE);
+    if (!isPresetNumber(this->settings.audio_type))
+        this->settings.audio_type = normalizeStreamType(this->settings.audio_type);
+
+    // The info window: light text on black, errors red and warnings amber when coloured.
+    QPalette palette = ui->errorLog->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
+    ui->errorLog->setPalette(palette);
+    // A style sheet replaces the palette's background; the window's own rule keeps it black
+    // under every skin, since the message colours are light.
+    ui->errorLog->setStyleSheet(
+        QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
+    errorColor = QColor(235, 0, 0);
+    warningColor = QColor(235, 192, 0);
+    infoColor = QColor(235, 255, 255);
+    if (!(flags & ColouredMessagesFlag)) {
+        errorColor = infoColor;
+        warningColor = infoColor;
+    }
+    infoWindow = ui->errorLog;
+
+    if (flags & HideBannerFlag)
+        ui->bannerFrame->hide();
+    connect(ui->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
+    connect(ui->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);
+    connect(this, &MPAEncoderDlg::stateChanged, this, &MPAEncoderDlg::slotReceiveState);
+    ui->tabWidget->clear();
+
+    if (flags & BasicPageFlag) {
+        basicSettingsPage = new BasicPage(this);
+        ui->tabWidget->addTab(basicSettingsPage, tr("Basic Settings"));
+        connect(basicSettingsPage, &BasicPage::stateChanged, this,
+                &MPAEncoderDlg::slotReceiveState);
+        placeAfterTabBar(ui->tabWidget, basicSettingsPage);
+    }
+    // The tab widget's size hint follows the platform's fonts; at a fixed size it would hold the
+    // splitter narrower than the frames above and below it, and keep its page from growing with
+    // the dialog's height.
+    ui->tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Height the dialog gains goes to the settings page; the info window keeps the height it
+    // was given (two lines, fitInfoWindow) or the user dragged it to.
+    ui->splitter->setStretchFactor(0, 0);
+    ui->splitter->setStretchFactor(1, 1);
+
+    if (!(flags & FileButtonsFlag)) {
+        ui->buttonLoad->hide();
+        ui->buttonSave->hide();
+    } else if (!(flags & NoInitialCheckFlag)) {
+        checkSettings();
+    }
+
+    suppressCheck = true;
+    updateControls();
+    suppressCheck = false;
+
+    loadDir = QStringLiteral("./");
+    saveDir = QStringLiteral("./");
+
+    installEventFilter(this);
+    ui->tabWidget->setAcceptDrops(true);
+    ui->tabWidget->installEventFilter(this);
+}
+
+MPAEncoderDlg::~MPAEncoderDlg() = default;
+
+void MPAEncoderDlg::setSkin(const QString& name)
+{
+    QString sheet;
+    QFile file(QStringLiteral(":/dlg_mpa/skins/") + name + QStringLiteral(".qss"));
+    // A skin that cannot be read leaves the toolkit's plain look.
+    if (file.open(QIODevice::ReadOnly)) {
+        sheet = QString::fromLatin1(file.readAll());
+        file.close();
+    }
+    // A style sheet's min-width or min-height becomes the widget's minimum size, and a later
+    // sheet without that rule resets it to 0 rather than to the form's value; the form's minimum
+    // sizes are kept aside and put back, so that switching skins leaves the layout as built.
+    const char* const formMinimum = "qb_formMinimumSize";
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (!widget->property(formMinimum).isValid() &&
+            !widget->property("_q_stylesheet_minw").toBool() &&
+            !widget->property("_q_stylesheet_minh").toBool())
+            widget->setProperty(formMinimum, widget->minimumSize());
+    }
+    setStyleSheet(sheet);
+    for (QWidget* widget : widgets) {
+        // The new sheet's sizes are in place before the form's are put back.
+        widget->ensurePolished();
+        const QVariant kept = widget->property(formMinimum);
+        if (!kept.isValid())
+            continue;
+        if (!widget->property("_q_stylesheet_minw").toBool())
+            widget->setMinimumWidth(kept.toSize().width());
+        if (!widget->property("_q_stylesheet_minh").toBool())
+            widget->setMinimumHeight(kept.toSize().height());
+    }
+    fitPresetList();
+    // A skin changes the info window's frame; before the first show the Show event fits it.
+    if (isVisible())
+        fitInfoWindow(ui->splitter->sizes().value(0) != fittedInfoHeight);
+}
+
+void MPAEncoderDlg::fitPresetList()
+{
+    // The minimum width in force (the form's, or the skin's own) is the floor; the list's size
+    // hint holds its longest preset name in the skin now in force (a new style sheet drops the
+    // hint it had, and setSkin puts the floor back first).
+    QComboBox* list = ui->presetList;
+    list->setMinimumWidth(qMax(list->minimumWidth(), list->sizeHint().width()));
+}
+
+void MPAEncoderDlg::fitInfoWindow(bool keepTaller)
+{
+    const bool exact = !keepTaller;
+    QTextEdit* log = ui->errorLog;
+    if (!log->isVisible())
+        return;
+    // A line in the dialog's language: a translated text of the dialog beside Latin letters, in
+    // the window's font. Japanese glyphs come from another font than Latin ones, and their lines
+    // are taller.
+    QTextLayout sample(ui->infoFrame->toolTip() + QStringLiteral(" Ag"), log->font());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    // The top margin and two lines; the third line starts at the bottom edge, so no part of it
+    // shows.
+    const int needed = qCeil(2 * line.height() + log->document()->documentMargin());
+    // The window's frame and the info frame's margins come on top, and the window stops growing
+    // at its maximum height while the info frame still grows, so the first step may miss: a few
+    // steps settle it.
+    for (int step = 0; step < 3; ++step) {
+        const int missing = needed - log->viewport()->height();
+        QList<int> sizes = ui->splitter->sizes();
+        if (missing == 0 || (missing < 0 && !exact) || sizes.size() < 2)
+            break;
+        // The splitter keeps both within their minimum and maximum heights.
+        sizes[0] += missing;
+        sizes[1] -= missing;
+        ui->splitter->setSizes(sizes);
+        if (ui->splitter->sizes() != sizes)
+            break; // at a limit: as close as it gets
+    }
+    fittedInfoHeight = ui->splitter->sizes().value(0);
+}
+
+void MPAEncoderDlg::slotAccept()
+{
+    if (!checkSettings())
+        return;
+    // Only the encoder parameter block goes back; the host's stream type, sampling frequency
+    // and reserved bytes stay as they were.
+    if (hostSettings)
+        std::memcpy(hostSettings, &settings, MPA_ENCODER_BLOCK_SIZE);
+    accept();
+}
+
+void MPAEncoderDlg::slotReject()
+{
+    reject();
+}
+
+bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    if (watched == this && event->type() == QEvent::Show) {
+        // The layout has its sizes now, in the fonts of the dialog's language and skin.
+        if (fittedInfoHeight < 0)
+            fitInfoWindow(false);
+    } else if (watched == this && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F5)
+            setSkin(QStringLiteral("default"));
+        else if (key == Qt::Key_F6)
+            setSkin(QStringLiteral("metal"));
+    } else if (watched == ui->tabWidget) {
+        handleTabWidgetEvent(event);
+    }
+    // The key or drop still takes its normal course.
+    return false;
+}

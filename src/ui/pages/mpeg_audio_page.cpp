@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "mpeg_audio_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+
+#include "value_tables.h"
+
+namespace {
+
+// Appends the rows of the layer, mode, psychoacoustic model or emphasis table as the text
+// constants show them (translated in the general context), so that a row the user chooses is
+// the very text the dialog logic compares with.
+void appendTableRows(QComboBox* list, const char* const* rows)
+{
+    for (int r = 0; rows[r]; ++r)
+        list->addItem(translatedRow(rows[r]));
+}
+
+// Appends the rows of a bitrate list, each translated in the page's context. The translations
+// keep them as numbers: the dialog logic compares them with the untranslated rows.
+void appendBitrateRows(QComboBox* list, const char* const* rows)
+{
+    for (int r = 0; rows[r]; ++r)
+        list->addItem(QCoreApplication::translate("MPEGAudioPage", rows[r]));
+}
+
+} // namespace
+
+MPEGAudioPage::MPEGAudioPage(QWidget* parent) : QFrame(parent)
+{
+    ui.setupUi(this);
+
+    controlKeys.insert(ui.layerList, StateKey::Layer);
+    controlKeys.insert(ui.modeList, StateKey::Mode);
+    controlKeys.insert(ui.bitrateList, StateKey::Bitrate);
+    controlKeys.insert(ui.psychList, StateKey::PsychModel);
+    controlKeys.insert(ui.emphasisList, StateKey::Emphasis);
+    controlKeys.insert(ui.privateCheck, StateKey::Private);
+    controlKeys.insert(ui.copyrightCheck, StateKey::Copyright);
+    controlKeys.insert(ui.crcCheck, StateKey::ErrorProtection);
+    controlKeys.insert(ui.originalCheck, StateKey::Original);
+
+    // The lists report only the user's choices (textActivated), never programmatic changes.
+    connect(ui.layerList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeLayer);
+    connect(ui.modeList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeMode);
+    connect(ui.bitrateList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeBitrate);
+    connect(ui.psychList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangePsychModel);
+    connect(ui.emphasisList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeEmphasis);
+    connect(ui.privateCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotTogglePrivateBit);
+    connect(ui.copyrightCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleCopyrightBit);
+    connect(ui.crcCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleErrorProtectionBit);
+    connect(ui.originalCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleOriginalBit);
+}
+
+MPEGAudioPage::~MPEGAudioPage() = default;
+
+void MPEGAudioPage::initLists()
+{
+    ui.layerList->clear();
+    ui.modeList->clear();
+    ui.bitrateList->clear();
+    bitrateRowsShown = nullptr;
+    ui.psychList->clear();
+    ui.emphasisList->clear();
+
+    // A list that was empty makes its first appended row current.
+    appendTableRows(ui.layerList, layerRows);
+    appendTableRows(ui.modeList, modeRows);
+    appendTableRows(ui.psychList, psychModelRows);
+    appendTableRows(ui.emphasisList, emphasisRows);
+}
+
+void MPEGAudioPage::setState(const ConfigState& state)
+{
+    updateBitrateList(state);
+
+    updateComboBox(ui.layerList, state);
+    updateComboBox(ui.modeList, state);
+    updateComboBox(ui.bitrateList, state);
+    updateComboBox(ui.psychList, state);
+    updateComboBox(ui.emphasisList, state);
+
+    updateCheckBox(ui.privateCheck, state);
+    updateCheckBox(ui.copyrightCheck, state);
+    updateCheckBox(ui.crcCheck, state);
+    updateCheckBox(ui.originalCheck, state);
+}
+
+void MPEGAudioPage::updateBitrateList(const ConfigState& state)
+{
+    // Programmatic changes do not fire textActivated, so no blocking is needed here.
+    const int frequency = state.value(StateKey::AudioFrequency).toInt();
+    const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1();
+    const char* const* rows = bitrateRowsFor(frequency, layer1);
+    // The same rows again: the list already holds them (the selection is set afterwards).
+    if (rows == bitrateRowsShown && ui.bitrateList->count() == BitrateRows)
+        return;
+    ui.bitrateList->clear();
+    appendBitrateRows(ui.bitrateList, rows);
+    bitrateRowsShown = rows;
+}
+
+void MPEGAudioPage::updateComboBox(QComboBox* list, const ConfigState& state)
+{
+    const QString key = controlKeys.value(list);
+    const QSignalBlocker blocker(list);
+    const QString text = state.value(key).toString();
+    int current = -1;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->itemText(row) == text) {
+            current = row;
+            break;
+        }
+    }
+    list->setCurrentIndex(current);
+    list->setEnabled(state.enabled(key));
+}
+
+void MPEGAudioPage::updateCheckBox(QCheckBox* box, const ConfigState& state)
+{
+    const QString key = controlKeys.value(box);
+    const QSignalBlocker blocker(box);
+    // The flags come down as the integer of the settings field (nonzero is true) and go up as
+    // truth values; an absent entry reads as false.
+    box->setChecked(state.value(key).toBool());
+    box->setEnabled(state.enabled(key));
+}
+
+void MPEGAudioPage::emitChange(const QVariant& value)
+{
+    ConfigState change;
+    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), value, true);
+    emit stateChanged(change);
+}
+
+void MPEGAudioPage::slotChangeLayer(const QString& text)
+{
+    ConfigState change;
+    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), text, true);
+    // The change set carries no sampling frequency, so until the dialog answers with the full
+    // state the bitrate list shows the MPEG-1 list of the chosen layer.
+    updateBitrateList(change);
+    emit stateChanged(change);
+}
+
+void MPEGAudioPage::slotChangeMode(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangeBitrate(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangePsychModel(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotChangeEmphasis(const QString& text)
+{
+    emitChange(text);
+}
+
+void MPEGAudioPage::slotTogglePrivateBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleCopyrightBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleErrorProtectionBit(bool on)
+{
+    emitChange(on);
+}
+
+void MPEGAudioPage::slotToggleOriginalBit(bool on)
+{
+    emitChange(on);
+}
