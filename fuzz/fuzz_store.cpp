@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include "fuzz_scratch.h"
-#include "config/config_line.h"
-#include "config/config_value.h"
+#include "config_line.h"
+#include "config_value.h"
 
 namespace {
 

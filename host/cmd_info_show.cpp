@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "commands.h"
+#include "mpa_bitrates.h"
 #include "settings_fields.h"
 
 namespace {
@@ -42,18 +43,10 @@ const char* modeName(int32_t mode)
     return mode >= 0 && mode <= 3 ? names[mode] : "?";
 }
 
+// kbit/s of the record's bitrate index, in the list its layer and frequency pick; 0 outside 1..14.
 int bitrateKbps(int32_t layer, int32_t frequency, int32_t index)
 {
-    static const int rates[4][14] = {
-        {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-        {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-        {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-        {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-    };
-    if (index < 1 || index > 14)
-        return 0;
-    const bool lsf = frequency == 16000 || frequency == 22050 || frequency == 24000;
-    return rates[(lsf ? 2 : 0) + (layer == 1 ? 0 : 1)][index - 1];
+    return qb::mpa::bitrateKbps(frequency, layer == 1, index);
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 #include "enc_presets.h"
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
-
-#define QB_ENC_EXPORT extern "C" __attribute__((visibility("default")))
+#include "qb_export.h"
 
 namespace qb_enc {
 namespace {
@@ -280,7 +279,7 @@ int32_t check(Reporter& out, const MPASettings* settings, int32_t presetNumber, 
 } // namespace
 } // namespace qb_enc
 
-QB_ENC_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset)
+QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset)
 {
     using namespace qb_enc;
     if (settings == nullptr)
@@ -301,7 +300,7 @@ QB_ENC_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset
     return 0;
 }
 
-QB_ENC_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
+QB_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
                                               const MPASettings* settings, int32_t preset,
                                               int32_t frequency, int32_t /*reserved*/,
                                               void* /*reserved_ptr*/)

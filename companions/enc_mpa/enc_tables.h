@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "mpa_bitrates.h"
+
 namespace qb_enc {
 
 // Channel modes as coded in the header and in MPASettings::audio_mode.
@@ -14,8 +16,8 @@ enum : int32_t { ModeStereo = 0, ModeJointStereo = 1, ModeDualChannel = 2, ModeM
 // Emphasis codes; 2 is reserved by ISO/IEC 11172-3 and never written.
 enum : int32_t { EmphasisNone = 0, Emphasis5015 = 1, EmphasisReserved = 2, EmphasisCcittJ17 = 3 };
 
-inline constexpr int32_t kFirstBitrateIndex = 1;
-inline constexpr int32_t kLastBitrateIndex = 14;
+inline constexpr int32_t kFirstBitrateIndex = qb::mpa::kFirstBitrateIndex;
+inline constexpr int32_t kLastBitrateIndex = qb::mpa::kLastBitrateIndex;
 
 // The six sampling frequencies: ISO/IEC 11172-3 (ID bit 1) and the lower sampling frequencies
 // of ISO/IEC 13818-3 (ID bit 0).
@@ -25,33 +27,20 @@ constexpr bool isMpeg1Frequency(int32_t hz)
 }
 constexpr bool isLsfFrequency(int32_t hz)
 {
-    return hz == 16000 || hz == 22050 || hz == 24000;
+    return qb::mpa::isLowerSamplingFrequency(hz);
 }
 constexpr bool isValidFrequency(int32_t hz)
 {
     return isMpeg1Frequency(hz) || isLsfFrequency(hz);
 }
 
-// bitrate_index 1..14 in kbit/s (ISO/IEC 11172-3 Table 3-B.1 / 13818-3 Table B.1), by
-// [lsf][layer - 1][index - 1].
-inline constexpr int32_t kBitratesKbps[2][2][14] = {
-    {
-        {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 Layer I
-        {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 Layer II
-    },
-    {
-        {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}, // LSF Layer I
-        {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // LSF Layer II
-    },
-};
-
-// kbit/s of a bitrate index for a layer (1, 2) at a frequency; 0 when one of them is invalid.
+// kbit/s of a bitrate index for a layer (1, 2) at a frequency (the table of mpa_bitrates.h); 0
+// when one of them is invalid.
 constexpr int32_t bitrateKbps(int32_t layer, int32_t index, int32_t hz)
 {
-    if ((layer != 1 && layer != 2) || index < kFirstBitrateIndex || index > kLastBitrateIndex ||
-        !isValidFrequency(hz))
+    if ((layer != 1 && layer != 2) || !isValidFrequency(hz))
         return 0;
-    return kBitratesKbps[isLsfFrequency(hz) ? 1 : 0][layer - 1][index - 1];
+    return qb::mpa::bitrateKbps(hz, layer == 1, index);
 }
 
 // ISO/IEC 11172-3 2.4.2.3: the Layer II bitrate/mode pairs allowed at the MPEG-1 frequencies.

@@ -7,6 +7,7 @@
 
 #include "gui_mpa_localize.h"
 #include "message_texts.h"
+#include "qb_export.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ int32_t language = 0;
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t localizeSetLanguage(int32_t primary)
+QB_EXPORT int32_t localizeSetLanguage(int32_t primary)
 {
     language = (primary == MPA_LANGUAGE_GERMAN || primary == MPA_LANGUAGE_JAPANESE) ? primary : 0;
     return language != 0 ? 1 : 0;
 }
 
-extern "C" __attribute__((visibility("default"))) const char* localizeConvertStr(const char* format)
+QB_EXPORT const char* localizeConvertStr(const char* format)
 {
     if (!format || language == 0)
         return nullptr;

@@ -16,7 +16,7 @@ bool decodeHeader(uint32_t raw, FrameHeader& out)
         sf == kSamplingFrequencyReserved || hdrEmphasis(raw) == kEmphasisReserved)
         return false;
     const int id = hdrId(raw);
-    const int kbps = kBitrateKbps[id][layer - 1][bitrateIndex];
+    const int kbps = bitrateKbps(id, layer, bitrateIndex);
     const int fs = kSamplingFrequencyHz[id][sf];
     const int padding = hdrPaddingBit(raw);
     int bytes = 0;

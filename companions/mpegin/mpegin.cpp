@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "containers.h"
+#include "media_extensions.h"
 #include "qb_enc_mpa.h"
-
-#define QB_MPEGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#include "qb_export.h"
 
 using namespace qb::mpegin;
 
@@ -36,7 +36,7 @@ struct ExtensionEntry
     int32_t container;
 };
 
-const ExtensionEntry kExtensions[] = {
+constexpr ExtensionEntry kExtensions[] = {
     {"mp2", kContainerElementary},
     {"mpa", kContainerElementary},
     {"mp1", kContainerElementary},
@@ -57,6 +57,31 @@ const ExtensionEntry kExtensions[] = {
     {"ifo", kContainerDvdIfo},
     {"mxf", kContainerMxf},
 };
+
+// Every media extension the module imports from names a container here.
+constexpr bool sameText(const char* a, const char* b)
+{
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+constexpr bool namesContainer(const char* extension)
+{
+    for (const ExtensionEntry& e : kExtensions) {
+        if (sameText(e.extension, extension))
+            return true;
+    }
+    return false;
+}
+constexpr bool namesEveryMediaExtension()
+{
+    for (const char* extension : qb::files::mediaExtensions) {
+        if (!namesContainer(extension))
+            return false;
+    }
+    return true;
+}
+static_assert(namesEveryMediaExtension());
 
 bool equalsNoCase(const char* a, const char* b)
 {
@@ -197,7 +222,7 @@ int32_t examine(MPAStreamInfo& info)
 
 } // namespace
 
-QB_MPEGIN_EXPORT void mpegInInfoInit(MPAStreamInfo* info)
+QB_EXPORT void mpegInInfoInit(MPAStreamInfo* info)
 {
     if (info == nullptr)
         return;
@@ -205,7 +230,7 @@ QB_MPEGIN_EXPORT void mpegInInfoInit(MPAStreamInfo* info)
     writePrivate(*info, freshPrivate());
 }
 
-QB_MPEGIN_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
+QB_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
 {
     if (info == nullptr)
         return kResultBadArgument;

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "media_extensions.h"
 #include "stream_import.h"
 #include "config_line.h"
 #include "config_value.h"
@@ -37,10 +38,6 @@ constexpr SettingsKey settingsKeys[] = {
     {"original", offsetof(MPASettings, original)},
 };
 
-constexpr const char* configExtensions[] = {".cfg", ".ini"};
-constexpr const char* mediaExtensions[] = {".m2p", ".m2t", ".m4p", ".mp2", ".mp4", ".mpa",
-                                           ".mpeg", ".mpg", ".mxf", ".trp", ".ts", ".ifo"};
-
 bool extensionIn(const char* extension, const char* const* list, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -59,9 +56,9 @@ PathKind classifyPath(const char* path)
     const char* dot = std::strrchr(path, '.');
     if (!dot)
         return PathKind::Refused;
-    if (extensionIn(dot, configExtensions, std::size(configExtensions)))
+    if (extensionIn(dot + 1, qb::files::configExtensions, qb::files::configExtensionCount))
         return PathKind::ConfigFile;
-    if (extensionIn(dot, mediaExtensions, std::size(mediaExtensions)))
+    if (extensionIn(dot + 1, qb::files::mediaExtensions, qb::files::mediaExtensionCount))
         return PathKind::MediaFile;
     return PathKind::Refused;
 }

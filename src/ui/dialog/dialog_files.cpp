@@ -9,15 +9,21 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "media_extensions.h"
 #include "module_services.h"
 #include "messages.h"
 #include "mpa_encoder_dlg.h"
 
 namespace {
 
+// The filter of the Load file dialog, translated where it is shown; it names the extensions of
+// media_extensions.h, in their order.
+constexpr char loadFilter[] =
+    QT_TRANSLATE_NOOP("MPAEncoderDlg", "Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p "
+                                       "*.mp2 *.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)");
+static_assert(qb::files::filterNamesLoadableExtensions(loadFilter));
+
 // What loading understands, by the text after the last dot of the file name.
-const char* const loadableSuffixes[] = {"cfg", "ini",  "m2p", "m2t", "m4p", "mp2", "mp4",
-                                        "mpa", "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
 
 bool isLoadableFile(const QString& localFile)
 {
@@ -25,8 +31,9 @@ bool isLoadableFile(const QString& localFile)
     if (localFile.isEmpty())
         return false;
     const QString suffix = QFileInfo(localFile).suffix();
-    for (const char* loadable : loadableSuffixes) {
-        if (suffix.compare(QLatin1String(loadable), Qt::CaseInsensitive) == 0)
+    for (std::size_t i = 0; i < qb::files::configExtensionCount + qb::files::mediaExtensionCount;
+         ++i) {
+        if (suffix.compare(QLatin1String(qb::files::loadableExtension(i)), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -88,8 +95,7 @@ void MPAEncoderDlg::slotLoadSettings()
 {
     const QString name = askOpenFileName(
         tr("Load Config File..."), loadDir,
-        tr("Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p *.mp2 *.mp4 *.mpa *.mpeg "
-           "*.mpg *.mxf *.trp *.ts *.ifo)"));
+        tr(loadFilter));
     if (name.isEmpty())
         return;
     // A failed load says nothing; the working copy is as the entry point left it.

@@ -3,7 +3,5 @@
 // tables' shape once.
 #include "value_tables.h"
 
-static_assert(sizeof(bitrateRowsMpeg1Layer1) / sizeof(bitrateRowsMpeg1Layer1[0]) == BitrateRows + 1);
-static_assert(sizeof(bitrateRowsMpeg1Layer2) / sizeof(bitrateRowsMpeg1Layer2[0]) == BitrateRows + 1);
-static_assert(sizeof(bitrateRowsLsfLayer1) / sizeof(bitrateRowsLsfLayer1[0]) == BitrateRows + 1);
-static_assert(sizeof(bitrateRowsLsfLayer2) / sizeof(bitrateRowsLsfLayer2[0]) == BitrateRows + 1);
+// Every rate of the shared table fits a row text of three digits.
+static_assert(qb::mpa::kBitratesKbps[0][0][BitrateRows - 1] < 1000);

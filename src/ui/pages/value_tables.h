@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "mpa_bitrates.h"
+
 // Row texts, in display order, closed by a null entry. They are narrow source texts; the micro
 // sign of "50/15 µs" is the Latin-1 byte 0xB5, so rows become display text through
 // rowText() (Latin-1), never as UTF-8.
@@ -17,22 +19,47 @@ inline const char* const modeRows[] = {"Stereo", "Joint Stereo", "Dual Channel",
 inline const char* const psychModelRows[] = {"Model 1", "Model 2", nullptr};
 inline const char* const emphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", nullptr};
 
-// Bitrate lists in kbit/s: row r stands for the bitrate index r + 1 (ISO/IEC 11172-3 for the
-// MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling frequencies). Index 0 (free format) and
-// 15 (forbidden) have no row.
-constexpr int BitrateRows = 14;
-inline const char* const bitrateRowsMpeg1Layer1[] = {
-    "32", "64", "96", "128", "160", "192", "224", "256", "288", "320", "352", "384", "416", "448",
-    nullptr};
-inline const char* const bitrateRowsMpeg1Layer2[] = {
-    "32", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256", "320", "384",
-    nullptr};
-inline const char* const bitrateRowsLsfLayer1[] = {
-    "32", "48", "56", "64", "80", "96", "112", "128", "144", "160", "176", "192", "224", "256",
-    nullptr};
-inline const char* const bitrateRowsLsfLayer2[] = {
-    "8", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112", "128", "144", "160",
-    nullptr};
+// Bitrate lists in kbit/s: row r stands for the bitrate index r + 1 (the table of
+// mpa_bitrates.h: ISO/IEC 11172-3 for the MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling
+// frequencies). Index 0 (free format) and 15 (forbidden) have no row.
+constexpr int BitrateRows = qb::mpa::kBitrateCount;
+
+// One bitrate list as row texts (the numbers in decimal), closed by a null entry.
+class BitrateRowTexts
+{
+public:
+    explicit BitrateRowTexts(const int32_t* kbps)
+    {
+        for (int r = 0; r < BitrateRows; ++r) {
+            char* text = texts[r];
+            int32_t value = kbps[r];
+            char digits[sizeof texts[r]] = {};
+            int count = 0;
+            do {
+                digits[count++] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            } while (value > 0 && count < static_cast<int>(sizeof digits) - 1);
+            for (int d = 0; d < count; ++d)
+                text[d] = digits[count - 1 - d];
+            text[count] = '\0';
+            pointers[r] = text;
+        }
+        pointers[BitrateRows] = nullptr;
+    }
+    BitrateRowTexts(const BitrateRowTexts&) = delete;
+    BitrateRowTexts& operator=(const BitrateRowTexts&) = delete;
+
+    const char* const* rows() const { return pointers; }
+
+private:
+    char texts[BitrateRows][4] = {}; // at most 448: three digits and a zero
+    const char* pointers[BitrateRows + 1] = {};
+};
+
+inline const BitrateRowTexts bitrateRowsMpeg1Layer1{qb::mpa::bitrateList(44100, true)};
+inline const BitrateRowTexts bitrateRowsMpeg1Layer2{qb::mpa::bitrateList(44100, false)};
+inline const BitrateRowTexts bitrateRowsLsfLayer1{qb::mpa::bitrateList(22050, true)};
+inline const BitrateRowTexts bitrateRowsLsfLayer2{qb::mpa::bitrateList(22050, false)};
 
 // A row as display text (Latin-1, untranslated).
 inline QString rowText(const char* row)
@@ -72,18 +99,15 @@ inline QString textEmphasis5015() { return QObject::tr("50/15 \xC2\xB5s"); }
 inline QString textEmphasisCcitt() { return QObject::tr("CCITT J.17"); }
 // clang-format on
 
-inline bool isLowerSamplingFrequency(int32_t hz)
-{
-    return hz == 16000 || hz == 22050 || hz == 24000;
-}
+using qb::mpa::isLowerSamplingFrequency;
 
 // The bitrate-list rule: the lower-sampling-frequency lists at 16000, 22050 and 24000 Hz, the
 // MPEG-1 lists at any other value (0 included); of the pair, the Layer I list for Layer 1.
 inline const char* const* bitrateRowsFor(int32_t frequency, bool layer1)
 {
     if (isLowerSamplingFrequency(frequency))
-        return layer1 ? bitrateRowsLsfLayer1 : bitrateRowsLsfLayer2;
-    return layer1 ? bitrateRowsMpeg1Layer1 : bitrateRowsMpeg1Layer2;
+        return (layer1 ? bitrateRowsLsfLayer1 : bitrateRowsLsfLayer2).rows();
+    return (layer1 ? bitrateRowsMpeg1Layer1 : bitrateRowsMpeg1Layer2).rows();
 }
 
 // Settings to text.
