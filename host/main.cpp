@@ -42,6 +42,7 @@ struct Command {
 const Command commands[] = {
     {"info", commandInfo},   {"show", commandShow},   {"import", commandImport},
     {"set", commandSet},     {"check", commandCheck}, {"dialog", commandDialog},
+    {"encode", commandEncode},
 };
 
 } // namespace
