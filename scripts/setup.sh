@@ -12,14 +12,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
 
-# Packages to build and run the module and its host.
+# Packages to build and run the module and its host: the encoder library links libtwolame,
+# mpa-config encode reads audio with libsndfile and resamples with libsoxr.
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
               qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
-              libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
-# Packages the tests add: media tools that make test files, the independent Layer II encoder
-# library the encoder check is compared with, and an X server for the native-window tests.
-test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3)
+              libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n libtwolame-dev libsndfile1-dev
+              libsoxr-dev)
+# Packages the tests add: media tools that make test files (sox makes the encode tests' input),
+# the decoders the encoded streams are checked with (ffmpeg, madplay), the twolame command, and
+# an X server for the native-window tests.
+test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
+               sox madplay)
 
 install_missing() {
     local missing=()
