@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Layer II through libtwolame: every field of the settings mapped onto its options.
+#include <cstring>
 #include <mutex>
 #include <new>
 
 #include <twolame.h>
 
 #include "enc_backend.h"
+#include "enc_layer2_joint.h"
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
@@ -58,7 +60,8 @@ public:
         options_ = twolame_init();
         if (!options_)
             return false;
-        channels_ = p.channels;
+        joint_ = p.mode == ModeJointStereo;
+        frequency_ = p.frequency;
         bool ok = twolame_set_verbosity(options_, 0) == 0;
         ok = ok && twolame_set_in_samplerate(options_, p.frequency) == 0;
         ok = ok && twolame_set_out_samplerate(options_, p.frequency) == 0;
@@ -81,16 +84,27 @@ public:
         return ok && twolame_init_params(options_) == 0;
     }
 
+    // The library wants room for more than one frame: it writes into a buffer of its own size,
+    // and the frame goes to out when it fits.
     int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
     {
         const int n = twolame_encode_buffer_float32_interleaved(
-            options_, pcm, TWOLAME_SAMPLES_PER_FRAME, out, outSize);
-        return n < 0 ? MPA_ENC_ERR_INTERNAL : n;
+            options_, pcm, TWOLAME_SAMPLES_PER_FRAME, buffer_, sizeof buffer_);
+        if (n < 0 || n > static_cast<int>(sizeof buffer_))
+            return MPA_ENC_ERR_INTERNAL;
+        if (n > outSize)
+            return MPA_ENC_ERR_BUFFER;
+        if (joint_ && n > 0 && keepJointStereo(buffer_, n, frequency_) < 0)
+            return MPA_ENC_ERR_INTERNAL;
+        std::memcpy(out, buffer_, static_cast<size_t>(n));
+        return n;
     }
 
 private:
     twolame_options* options_ = nullptr;
-    int32_t channels_ = 2;
+    bool joint_ = false;
+    int32_t frequency_ = 0;
+    uint8_t buffer_[16384]; // several of the largest frames (1253 bytes: 384 kbit/s, 44.1 kHz)
 };
 
 } // namespace
