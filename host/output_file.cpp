@@ -62,6 +62,10 @@ OutputFile::~OutputFile()
 bool OutputFile::open(const std::string& path, std::string& error)
 {
     if (path == "-") {
+        if (isatty(STDOUT_FILENO)) {
+            error = "standard output is a terminal; give an output file or redirect it";
+            return false;
+        }
         toStdout_ = true;
         fd_ = STDOUT_FILENO;
         return true;
