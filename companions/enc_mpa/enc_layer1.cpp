@@ -202,37 +202,59 @@ private:
         }
     }
 
+    // The greedy allocation: the field (subband and channel, or intensity subband) of the
+    // smallest MNR takes its next step while a step fits. A field whose step does not fit never
+    // fits again (the bits left only shrink), so it leaves the heap for good. Ties go to the
+    // lower subband, then the lower channel.
+    struct Candidate
+    {
+        float mnr;
+        int16_t sb;
+        int16_t ch;
+    };
+    static bool later(const Candidate& a, const Candidate& b)
+    {
+        if (a.mnr != b.mnr)
+            return a.mnr > b.mnr;
+        return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
+    }
+
+    float smrOf(int ch, int sb, int bound) const
+    {
+        return sb >= bound ? std::max(smr_[0][sb], smr_[1][sb]) : smr_[ch][sb];
+    }
+
     void allocate(int bound, int32_t budget)
     {
         std::memset(alloc_, 0, sizeof alloc_);
         int32_t left = budget - allocationFieldBits(bound, channels_);
-        for (;;) {
-            int bestSb = -1, bestCh = 0;
-            float bestMnr = 1e30f;
-            for (int sb = 0; sb < kSubbands; ++sb) {
-                const int fields = sb >= bound ? 1 : channels_;
-                for (int ch = 0; ch < fields; ++ch) {
-                    const int a = alloc_[ch][sb];
-                    if (a >= qb_dsp::kLayer1MaxAllocation)
-                        continue;
-                    const int cost = stepCost(a, sb >= bound);
-                    if (cost > left)
-                        continue;
-                    float smr = smr_[ch][sb];
-                    if (sb >= bound)
-                        smr = std::max(smr_[0][sb], smr_[1][sb]);
-                    const float mnr = qb_dsp::kLayer1Snr[a] - smr;
-                    if (mnr < bestMnr) {
-                        bestMnr = mnr;
-                        bestSb = sb;
-                        bestCh = ch;
-                    }
-                }
+        Candidate heap[2 * kSubbands];
+        int size = 0;
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            const int fields = sb >= bound ? 1 : channels_;
+            for (int ch = 0; ch < fields; ++ch) {
+                heap[size++] = {qb_dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
+                                static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
             }
-            if (bestSb < 0)
-                break;
-            left -= stepCost(alloc_[bestCh][bestSb], bestSb >= bound);
-            ++alloc_[bestCh][bestSb];
+        }
+        std::make_heap(heap, heap + size, later);
+        while (size > 0) {
+            std::pop_heap(heap, heap + size, later);
+            Candidate& c = heap[size - 1];
+            int& a = alloc_[c.ch][c.sb];
+            const int cost = stepCost(a, c.sb >= bound);
+            if (cost > left) {
+                --size;
+                continue;
+            }
+            left -= cost;
+            ++a;
+            if (a >= qb_dsp::kLayer1MaxAllocation) {
+                --size;
+                continue;
+            }
+            c.mnr = qb_dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
+            std::push_heap(heap, heap + size, later);
         }
         for (int sb = bound; sb < kSubbands; ++sb)
             alloc_[1][sb] = alloc_[0][sb];

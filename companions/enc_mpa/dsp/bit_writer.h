@@ -20,14 +20,25 @@ public:
     // remembered as an overrun.
     void put(uint32_t value, int bits)
     {
-        for (int i = bits - 1; i >= 0; --i) {
-            if (pos_ >= capacityBits_) {
-                overrun_ = true;
+        if (bits <= 0)
+            return;
+        uint64_t v = value & (bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1));
+        if (pos_ + bits > capacityBits_) {
+            // Only the leading bits that still fit are written.
+            overrun_ = true;
+            const int fit = static_cast<int>(capacityBits_ - pos_);
+            if (fit <= 0)
                 return;
-            }
-            if ((value >> i) & 1u)
-                data_[pos_ >> 3] |= static_cast<uint8_t>(0x80u >> (pos_ & 7));
-            ++pos_;
+            v >>= bits - fit;
+            bits = fit;
+        }
+        while (bits > 0) {
+            const int room = 8 - static_cast<int>(pos_ & 7);
+            const int take = bits < room ? bits : room;
+            const uint32_t chunk = static_cast<uint32_t>(v >> (bits - take)) & ((1u << take) - 1);
+            data_[pos_ >> 3] |= static_cast<uint8_t>(chunk << (room - take));
+            pos_ += take;
+            bits -= take;
         }
     }
 
