@@ -150,16 +150,6 @@ struct EncoderLibrary
     }
 };
 
-bool layer1Enabled()
-{
-    return qgetenv("QB_TEST_LAYER1") == "1";
-}
-
-bool jointEnabled()
-{
-    return qgetenv("QB_TEST_JOINT") == "1";
-}
-
 // Files in dir other than the ones named in keep (hidden ones too).
 QStringList leftovers(const QString& dir, const QStringList& keep)
 {
@@ -300,8 +290,6 @@ void TestEncode::presetDefaults()
         }
     }
     QVERIFY2(found, "the check takes the preset's defaults at no rate");
-    if (s.audio_layer == 1 && !layer1Enabled())
-        QSKIP("Layer I preset defaults: configure with -DQB_TEST_ENCODE_LAYER1=ON");
     roundTrip(s, 2, 2 * s.audio_frequency + 777);
 }
 
@@ -337,18 +325,14 @@ void TestEncode::settingsTable_data()
     QTest::newRow("II 22.05k stereo 64 50/15 flags")
         << 2 << 22050 << 2 << 0 << 8 << 2 << 0 << 1 << 6 << 2;
     QTest::newRow("II 16k mono 8") << 2 << 16000 << 2 << 3 << 1 << 1 << 0 << 0 << 0 << 1;
-    // Joint stereo in every frame: libtwolame writes plain stereo headers for the frames that
-    // need no joint coding, so these rows wait for the encoder library to keep the mode.
-    if (jointEnabled()) {
-        QTest::newRow("II 48k joint 256 CRC")
-            << 0 << 48000 << 2 << 1 << 12 << 2 << 1 << 0 << 0 << 2;
-        QTest::newRow("II 44.1k joint 128 50/15 private")
-            << 0 << 44100 << 2 << 1 << 8 << 1 << 0 << 1 << 1 << 2;
-        QTest::newRow("II 24k joint 128 CRC")
-            << 2 << 24000 << 2 << 1 << 12 << 1 << 1 << 0 << 0 << 2;
-    }
-    if (!layer1Enabled())
-        return;
+    // Joint stereo, which must stay joint in every frame header (ffmpeg resyncs on a change).
+    QTest::newRow("II 48k joint 256 CRC") << 0 << 48000 << 2 << 1 << 12 << 2 << 1 << 0 << 0 << 2;
+    QTest::newRow("II 44.1k joint 128 50/15 private")
+        << 0 << 44100 << 2 << 1 << 8 << 1 << 0 << 1 << 1 << 2;
+    QTest::newRow("II 48k joint 384") << 0 << 48000 << 2 << 1 << 14 << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("II 24k joint 160") << 2 << 24000 << 2 << 1 << 14 << 2 << 0 << 0 << 0 << 2;
+    QTest::newRow("II 24k joint 128 CRC") << 2 << 24000 << 2 << 1 << 12 << 1 << 1 << 0 << 0 << 2;
+    // Layer I.
     QTest::newRow("I 48k stereo 384 CRC") << 0 << 48000 << 1 << 0 << 12 << 1 << 1 << 0 << 0 << 2;
     QTest::newRow("I 44.1k joint 448 50/15 flags")
         << 0 << 44100 << 1 << 1 << 14 << 2 << 0 << 1 << 7 << 2;
@@ -390,17 +374,20 @@ void TestEncode::settingsTable()
 
 void TestEncode::parallelJoinMatchesOneJob_data()
 {
+    QTest::addColumn<int>("layer");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("bitrate");
     // 44.1 kHz: padded and unpadded frames, whose pattern the chunks must keep.
-    QTest::newRow("48 kHz 224") << 48000 << 11;
-    QTest::newRow("44.1 kHz 192 (padding)") << 44100 << 10;
+    QTest::newRow("II 48 kHz 224") << 2 << 48000 << 11;
+    QTest::newRow("II 44.1 kHz 192 (padding)") << 2 << 44100 << 10;
+    QTest::newRow("I 44.1 kHz 384 (padding)") << 1 << 44100 << 12;
 }
 
 // Chunks encoded side by side and joined give the bytes of a single run when the input needs no
 // resampling.
 void TestEncode::parallelJoinMatchesOneJob()
 {
+    QFETCH(int, layer);
     QFETCH(int, rate);
     QFETCH(int, bitrate);
     QTemporaryDir dir;
@@ -408,7 +395,9 @@ void TestEncode::parallelJoinMatchesOneJob()
     std::memset(&s, 0, sizeof s);
     s.audio_frequency = rate;
     library_.defaults(&s, MPA_PRESET_MPEG1);
+    s.audio_layer = layer;
     s.audio_bitrate = bitrate;
+    QVERIFY(library_.accepts(s));
     const QString cfg = dir.filePath("s.cfg");
     QVERIFY(writeSettings(cfg, s));
     const QString wav = dir.filePath("in.wav");
