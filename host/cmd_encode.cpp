@@ -119,6 +119,10 @@ int commandEncode(Module& module, const Args& args)
         reportError(error);
         return 1;
     }
+    if (input.frames() == 0) {
+        reportError(o.in + " holds no audio");
+        return 1;
+    }
     if (input.channels() > 2) {
         reportError(o.in + " has " + std::to_string(input.channels()) +
                     " channels; encode takes mono or stereo input (mix it down first, e.g. "
@@ -161,10 +165,10 @@ int commandEncode(Module& module, const Args& args)
         reportError(error);
         return 1;
     }
-    if (!o.quiet && input.resampling())
+    if (input.resampling())
         std::fprintf(stderr, "info: resampling %s from %d Hz to %d Hz\n", o.in.c_str(),
                      input.rate(), job.info.sample_rate);
-    if (!o.quiet && input.channels() != job.info.channels)
+    if (input.channels() != job.info.channels)
         std::fprintf(stderr, "info: %s\n",
                      job.info.channels == 1 ? "folding the stereo input to mono"
                                             : "spreading the mono input to both channels");
@@ -185,6 +189,10 @@ int commandEncode(Module& module, const Args& args)
         ok = encodeSingle(job, encoder, input, output, progress, error);
     }
     progress.finish();
+    if (ok && output.bytesWritten() == 0) {
+        error = (o.in == "-" ? std::string("standard input") : o.in) + " holds no audio";
+        ok = false;
+    }
     if (!ok || !output.commit(error)) {
         output.abandon();
         reportError(error + (o.out == "-" ? "" : "; no output file was left"));

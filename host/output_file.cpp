@@ -109,6 +109,7 @@ bool OutputFile::write(const uint8_t* data, std::size_t size, std::string& error
         }
         data += n;
         size -= static_cast<std::size_t>(n);
+        written_ += static_cast<uint64_t>(n);
     }
     return true;
 }

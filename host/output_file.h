@@ -21,6 +21,7 @@ public:
     bool write(const uint8_t* data, std::size_t size, std::string& error);
     // Flushes the data to the disk and renames the temporary file to the final name.
     bool commit(std::string& error);
+    uint64_t bytesWritten() const { return written_; }
     // Removes the temporary file (nothing for standard output).
     void abandon();
 
@@ -28,4 +29,5 @@ private:
     std::string path_;
     int fd_ = -1;
     bool toStdout_ = false;
+    uint64_t written_ = 0;
 };

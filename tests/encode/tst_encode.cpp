@@ -520,16 +520,24 @@ void TestEncode::unreadableInput_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QByteArray>("content"); // written to the input first when not empty
-    QTest::newRow("missing file") << "missing.wav" << QByteArray();
-    QTest::newRow("not audio") << "text.wav" << QByteArray("just some text\n");
-    QTest::newRow("truncated header") << "short.wav" << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16);
-    QTest::newRow("folder") << "." << QByteArray();
+    QTest::addColumn<QString>("reason");
+    // A WAV header for 48 kHz stereo 16 bits with no sample frames after it.
+    QByteArray empty("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0"
+                     "\x04\0\x10\0data\0\0\0\0",
+                     44);
+    QTest::newRow("missing file") << "missing.wav" << QByteArray() << "cannot read";
+    QTest::newRow("not audio") << "text.wav" << QByteArray("just some text\n") << "cannot read";
+    QTest::newRow("truncated header")
+        << "short.wav" << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << "cannot read";
+    QTest::newRow("folder") << "." << QByteArray() << "cannot read";
+    QTest::newRow("no sample frames") << "empty.wav" << empty << "holds no audio";
 }
 
 void TestEncode::unreadableInput()
 {
     QFETCH(QString, input);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QStringList keep;
     if (!content.isEmpty()) {
@@ -539,7 +547,7 @@ void TestEncode::unreadableInput()
     }
     const Run enc = mpaConfig({"encode", dir.filePath(input), dir.filePath("out.mp2")});
     QCOMPARE(enc.code, 1);
-    QVERIFY2(enc.err.startsWith("mpa-config: cannot read"), qPrintable(enc.err));
+    QVERIFY2(enc.err.startsWith("mpa-config: ") && enc.err.contains(reason), qPrintable(enc.err));
     QCOMPARE(leftovers(dir.path(), keep), QStringList());
 }
 
