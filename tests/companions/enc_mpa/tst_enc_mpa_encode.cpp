@@ -616,6 +616,52 @@ private slots:
         QVERIFY(c.bytes != b.bytes);
     }
 
+    // Calls in any order with any counts and buffer sizes: each answers a count or an error
+    // code, a refused feed takes nothing, and the bytes written always add up to whole frames.
+    void anyCallSequence()
+    {
+        std::vector<float> pcm(2 * 5000);
+        uint32_t seed = 99;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (float& v : pcm)
+            v = static_cast<float>(next(20001)) / 10000.0f - 1.0f;
+        for (const Setup& k : {s(44100, 1, 1, 4).bits(0, 1, 0, 0), s(22050, 2, 1, 6)}) {
+            MPAEncoder* e = nullptr;
+            QCOMPARE(api.open(nullptr, k.settings().get(), &e), 0);
+            MPAEncoderInfo info{};
+            QCOMPARE(api.info(e, &info), 0);
+            std::vector<uint8_t> out(60000);
+            int64_t taken = 0, written = 0;
+            for (int call = 0; call < 300; ++call) {
+                const int frames = static_cast<int>(next(5001));
+                const int size = static_cast<int>(next(static_cast<uint32_t>(out.size()) + 1));
+                const int format = next(8) == 0 ? 5 : (next(2) ? MPA_PCM_F32 : MPA_PCM_S16);
+                const int32_t need = api.maxOutput(e, frames);
+                QVERIFY(need >= 0);
+                const int32_t got = api.feed(e, pcm.data(), format, frames, out.data(), size);
+                if (format == 5) {
+                    QCOMPARE(got, MPA_ENC_ERR_ARGUMENT);
+                } else if (size < need) {
+                    QVERIFY(got == MPA_ENC_ERR_BUFFER || got >= 0);
+                } else {
+                    QVERIFY(got >= 0 && got <= need);
+                }
+                if (got >= 0)
+                    taken += frames, written += got;
+            }
+            const int32_t last = api.flush(e, out.data(), static_cast<int32_t>(out.size()));
+            QVERIFY(last >= 0);
+            written += last;
+            const int64_t count = (taken + info.frame_samples - 1) / info.frame_samples;
+            QVERIFY(written >= count * info.frame_bytes);
+            QVERIFY(written <= count * (info.frame_bytes + (info.layer == 1 ? 4 : 1)));
+            api.close(e);
+        }
+    }
+
     // NaN and infinities are clamped: the stream stays decodable.
     void nonFiniteInput()
     {
@@ -635,27 +681,28 @@ private slots:
         }
     }
 
-    // Encoders on different threads at once write what one encoder alone writes.
+    // Encoders on different threads at once write what one encoder alone writes (both layers,
+    // both models).
     void encodersOnThreads()
     {
         const std::vector<float> pcm = sine(48000, 2, 48000, 700.0);
-        const Setup layers[2] = {s(48000, 1, 1, 12), s(48000, 2, 1, 11)};
-        Encoded alone[2];
-        for (int l = 0; l < 2; ++l)
-            alone[l] = encode(api, layers[l], pcm.data(), MPA_PCM_F32, 48000);
-        constexpr int kThreads = 8;
+        const Setup kinds[4] = {s(48000, 1, 1, 12), s(48000, 2, 1, 11), s(48000, 1, 0, 8).psy(2),
+                                s(44100, 2, 0, 10).psy(2)};
+        Encoded alone[4];
+        for (int k = 0; k < 4; ++k)
+            alone[k] = encode(api, kinds[k], pcm.data(), MPA_PCM_F32, 48000);
+        constexpr int kThreads = 12;
         std::vector<Encoded> results(kThreads);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                results[t] = encode(api, layers[t % 2], pcm.data(), MPA_PCM_F32, 48000);
-            });
+            threads.emplace_back(
+                [&, t] { results[t] = encode(api, kinds[t % 4], pcm.data(), MPA_PCM_F32, 48000); });
         }
         for (std::thread& t : threads)
             t.join();
         for (int t = 0; t < kThreads; ++t) {
             QVERIFY(results[t].ok);
-            QVERIFY2(results[t].bytes == alone[t % 2].bytes, qPrintable(QString::number(t)));
+            QVERIFY2(results[t].bytes == alone[t % 4].bytes, qPrintable(QString::number(t)));
         }
     }
 };
