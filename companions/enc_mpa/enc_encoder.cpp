@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "enc_backend.h"
+#include "enc_check.h"
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
 #define QB_ENC_EXPORT extern "C" __attribute__((visibility("default")))
-
-// The settings check of this library (enc_mpa.cpp): the one source of the rules.
-extern "C" int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
-                                           const MPASettings* settings, int32_t preset,
-                                           int32_t frequency, int32_t reserved, void* reserved_ptr);
 
 struct MPAEncoder
 {
@@ -94,8 +90,8 @@ QB_ENC_EXPORT int32_t mpaEncoderOpen(MPAGetResourceFn get_resource, const MPASet
     *encoder = nullptr;
     if (settings == nullptr)
         return MPA_ENC_ERR_ARGUMENT;
-    if (mpegOutAudioChkSettings(get_resource, settings, settings->audio_type,
-                                settings->audio_frequency, 0, nullptr) != 0)
+    // The one source of the rules: the check itself, with the caller's handlers.
+    if (checkSettings(get_resource, settings, settings->audio_type, settings->audio_frequency) != 0)
         return MPA_ENC_ERR_SETTINGS;
 
     const EncoderParams p = paramsOf(*settings);

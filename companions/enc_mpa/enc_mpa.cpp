@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "enc_check.h"
 #include "enc_messages.h"
 #include "enc_presets.h"
 #include "enc_tables.h"
@@ -304,11 +305,17 @@ QB_ENC_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset
     return 0;
 }
 
+int32_t qb_enc::checkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
+                              int32_t preset, int32_t frequency)
+{
+    Reporter out(getResource);
+    return check(out, settings, preset, frequency);
+}
+
 QB_ENC_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
                                               const MPASettings* settings, int32_t preset,
                                               int32_t frequency, int32_t /*reserved*/,
                                               void* /*reserved_ptr*/)
 {
-    qb_enc::Reporter out(get_resource);
-    return qb_enc::check(out, settings, preset, frequency);
+    return qb_enc::checkSettings(get_resource, settings, preset, frequency);
 }
