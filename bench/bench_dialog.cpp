@@ -19,7 +19,6 @@
 // object's constructor (qAddPreRoutine): it installs an event filter that waits for the paint
 // event of the dialog window and then, once that paint and its flush have run (a zero timer
 // after the paint event), takes the time and closes the dialog.
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -40,8 +39,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "module.h"
 #include "qb_config_mpa.h"
 
 namespace {
@@ -166,13 +167,14 @@ void printResult(double first, double second, int widgets)
 // The dialog entry of the module at path, as a host resolves it; null (reported) on failure.
 MPAConfigDialogFn openDialogEntry(const char* path)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "qb_bench_dialog: %s\n", dlerror());
+    // The module stays loaded until the process ends.
+    static Module module;
+    std::string error;
+    if (!openModule(path, module, error)) {
+        std::fprintf(stderr, "qb_bench_dialog: %s\n", error.c_str());
         return nullptr;
     }
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-    return getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
+    return module.dialog;
 }
 
 // Settings that pass the check: MPEG-1, 48 kHz, Layer II stereo, 224 kbit/s.

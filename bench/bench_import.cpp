@@ -9,8 +9,6 @@
 // goes first alternates from round to round) and the mean time of one call is kept. Prints one
 // JSON object per file: the per-round means of both sides in microseconds, whether each side
 // succeeded, and what libavformat reported for the first audio stream.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "module.h"
 #include "qb_config_mpa.h"
 
 #ifdef QB_HAVE_LIBAVFORMAT
@@ -96,17 +95,26 @@ __attribute__((noinline)) void countedLoop(MPAConfigLoadFn load, bool ours, cons
     }
 }
 
+// The load entry of the module at path, as a host resolves it; null (reported) on failure. The
+// module stays loaded until the process ends.
+MPAConfigLoadFn openLoadEntry(const char* path)
+{
+    static Module module;
+    std::string error;
+    if (!openModule(path, module, error)) {
+        std::fprintf(stderr, "qb_bench_import: %s\n", error.c_str());
+        return nullptr;
+    }
+    return module.load;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], "count") == 0) {
         // count MODULE (ours|lavf) FILE N: N calls of one side, for callgrind.
-        void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
-        auto getApi =
-            module ? reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"))
-                   : nullptr;
-        auto load = getApi ? reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD)) : nullptr;
+        MPAConfigLoadFn load = openLoadEntry(argv[2]);
         if (load == nullptr)
             return 1;
 #ifdef QB_HAVE_LIBAVFORMAT
@@ -128,17 +136,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qb_bench_import MODULE ROUNDS CALLS FILE...\n");
         return 2;
     }
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "qb_bench_import: %s\n", dlerror());
+    MPAConfigLoadFn load = openLoadEntry(argv[1]);
+    if (load == nullptr)
         return 1;
-    }
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-    auto load = getApi ? reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD)) : nullptr;
-    if (load == nullptr) {
-        std::fprintf(stderr, "qb_bench_import: no load entry\n");
-        return 1;
-    }
     const int rounds = std::atoi(argv[2]);
     const int calls = std::atoi(argv[3]);
 #ifdef QB_HAVE_LIBAVFORMAT
@@ -197,6 +197,5 @@ int main(int argc, char** argv)
                     median(lavf));
         std::fflush(stdout);
     }
-    dlclose(module);
     return 0;
 }

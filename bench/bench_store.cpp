@@ -14,7 +14,6 @@
 // Loads and saves cycle through kCopies copies of the template, so that QSettings' cache of
 // parsed files (keyed by path, kept while the file is unchanged) cannot answer from memory; every
 // side reads and writes the same copies.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "module.h"
 #include "qb_config_mpa.h"
 
 namespace {
@@ -51,17 +51,16 @@ int g_sink;
 
 bool openModule(const char* path)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "qb_bench_store: %s\n", dlerror());
+    // The module stays loaded until the process ends.
+    static Module module;
+    std::string error;
+    if (!openModule(path, module, error)) {
+        std::fprintf(stderr, "qb_bench_store: %s\n", error.c_str());
         return false;
     }
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-    if (getApi == nullptr)
-        return false;
-    g_load = reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD));
-    g_save = reinterpret_cast<MPAConfigSaveFn>(getApi(MPA_ENTRY_SAVE));
-    return g_load && g_save;
+    g_load = module.load;
+    g_save = module.save;
+    return true;
 }
 
 void opLoad(const std::string& path)

@@ -57,7 +57,8 @@ function(qb_add_qtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                           RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    target_link_libraries(${name} PRIVATE qb::shared Qt6::Test Qt6::Widgets ${T_LIBS})
+    target_link_libraries(${name} PRIVATE qb::shared qb::host_module Qt6::Test Qt6::Widgets
+                          ${T_LIBS})
     add_test(NAME qb_${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)

@@ -6,7 +6,20 @@
 
 #include "commands.h"
 
+// The module's folder relative to the executable's: ../lib in the build tree and under a plain
+// install prefix; the build sets another for the Debian package layout, where the module lives in
+// a private folder of the multiarch library directory.
+#ifndef QB_MODULE_RELATIVE_DIR
+#define QB_MODULE_RELATIVE_DIR "../lib"
+#endif
+
 namespace {
+
+// The default module path: qb_config_mpa.so in QB_MODULE_RELATIVE_DIR beside the executable.
+std::string defaultModulePath()
+{
+    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
+}
 
 const char usage[] =
     "usage: mpa-config [--module PATH] COMMAND [ARGS]\n"

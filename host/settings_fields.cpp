@@ -6,19 +6,10 @@
 #include <cstring>
 #include <strings.h>
 
-const SettingsField settingsFields[11] = {
-    {"audio_type", offsetof(MPASettings, audio_type)},
-    {"audio_frequency", offsetof(MPASettings, audio_frequency)},
-    {"audio_mode", offsetof(MPASettings, audio_mode)},
-    {"audio_layer", offsetof(MPASettings, audio_layer)},
-    {"psych_model", offsetof(MPASettings, psych_model)},
-    {"audio_bitrate", offsetof(MPASettings, audio_bitrate)},
-    {"emphasis", offsetof(MPASettings, emphasis)},
-    {"extension", offsetof(MPASettings, extension)},
-    {"error_protection", offsetof(MPASettings, error_protection)},
-    {"copyright", offsetof(MPASettings, copyright)},
-    {"original", offsetof(MPASettings, original)},
-};
+// The public header's keys, in its order.
+#define QB_SETTINGS_FIELD(field) {#field, offsetof(MPASettings, field)},
+const SettingsField settingsFields[MPA_SETTINGS_KEY_COUNT] = {MPA_SETTINGS_KEYS(QB_SETTINGS_FIELD)};
+#undef QB_SETTINGS_FIELD
 
 int32_t& fieldOf(MPASettings& settings, const SettingsField& field)
 {

@@ -128,6 +128,19 @@ typedef struct MPASettings {
 #define MPA_ENCODER_BLOCK_SIZE  4096
 
 /*
+ * The eleven settings of a settings file. Their keys in the section MPA_SETTINGS_SECTION are the
+ * names of these fields; the module writes them in this order. MPA_SETTINGS_KEYS(X) expands to
+ * X(field) for each, so that a host builds a table of its own, for example
+ *   #define KEY(field) { #field, offsetof(MPASettings, field) },
+ *   static const struct { const char* key; size_t offset; } keys[] = { MPA_SETTINGS_KEYS(KEY) };
+ */
+#define MPA_SETTINGS_SECTION "MPA Settings"
+#define MPA_SETTINGS_KEYS(X)                                                                      \
+    X(audio_type) X(audio_frequency) X(audio_mode) X(audio_layer) X(psych_model)                  \
+    X(audio_bitrate) X(emphasis) X(extension) X(error_protection) X(copyright) X(original)
+#define MPA_SETTINGS_KEY_COUNT 11
+
+/*
  * The layout is checked wherever the host's compiler can: static_assert from C++11,
  * _Static_assert from C11, and before them a typedef of an array whose size is negative when the
  * condition fails.

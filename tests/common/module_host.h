@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Tests that act as a host: the built module loaded with dlopen, entry points resolved through
-// MPAConfigGetAPIExt only.
+// Tests that act as a host: the built module loaded through the host-side loader (module.h,
+// qb::host_module), entry points resolved through MPAConfigGetAPIExt only.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
-#include <dlfcn.h>
+#include <string>
 
+#include "module.h"
 #include "qb_config_mpa.h"
 
 class ModuleHost
@@ -15,27 +16,22 @@ public:
     ModuleHost()
     {
         const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_config_mpa.so";
-        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(handle, "MPAConfigGetAPIExt"));
-        if (!getApi)
-            return;
-        info = reinterpret_cast<MPAConfigInfoFn>(getApi(MPA_ENTRY_INFO));
-        load = reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD));
-        save = reinterpret_cast<MPAConfigSaveFn>(getApi(MPA_ENTRY_SAVE));
-        dialog = reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG));
+        std::string why;
+        if (!openModule(path.toStdString(), module, why))
+            message = QString::fromStdString(why);
+        handle = module.handle;
+        getApi = module.getApi;
+        info = module.info;
+        load = module.load;
+        save = module.save;
+        dialog = module.dialog;
     }
-    ~ModuleHost()
-    {
-        if (handle)
-            dlclose(handle);
-    }
+    ~ModuleHost() { closeModule(module); }
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
 
     bool isValid() const { return getApi && info && load && save && dialog; }
-    QString error() const { return QString::fromLocal8Bit(dlerror()); }
+    QString error() const { return message; }
 
     void* handle = nullptr;
     MPAConfigGetAPIExtFn getApi = nullptr;
@@ -43,4 +39,8 @@ public:
     MPAConfigLoadFn load = nullptr;
     MPAConfigSaveFn save = nullptr;
     MPAConfigDialogFn dialog = nullptr;
+
+private:
+    Module module;
+    QString message;
 };

@@ -8,10 +8,12 @@ set_target_properties(dialog_entry_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       ${QB_TEST_OUTPUT_DIRECTORY})
 target_include_directories(dialog_entry_probe PRIVATE ${PROJECT_SOURCE_DIR}/include
                            ${PROJECT_SOURCE_DIR}/tests/common)
-target_link_libraries(dialog_entry_probe PRIVATE Qt6::Widgets Qt6::Test xcb ${CMAKE_DL_LIBS})
+target_link_libraries(dialog_entry_probe PRIVATE qb::host_module Qt6::Widgets Qt6::Test xcb
+                      ${CMAKE_DL_LIBS})
 add_dependencies(dialog_entry_probe qb_config_mpa qb_enc_mpa qb_mpegin gui_mpa_localize)
 
-qb_add_qtest(tst_dialog_entry SOURCES ${entry_dir}/tst_dialog_entry.cpp LIBS qb::ui_dialog qb::ui_libs qb::ui_platform qb::module_api)
+qb_add_qtest(tst_dialog_entry SOURCES ${entry_dir}/tst_dialog_entry.cpp LIBS qb::ui_dialog qb::ui_libs
+             qb::ui_platform qb::module_api)
 add_dependencies(tst_dialog_entry dialog_entry_probe)
 
 # Own-application mode and the native parent window, each in child processes (the latter under

@@ -6,7 +6,6 @@
 // the module leaked. Exits 0 when every call answered "rejected".
 //
 // The module stays loaded until the process ends, so that a leak report can name its frames.
-#include <dlfcn.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "module.h"
 #include "qb_config_mpa.h"
 
 namespace {
@@ -52,17 +53,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: dialog_leaks MODULE [CALLS]\n");
         return 2;
     }
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "dialog_leaks: %s\n", dlerror());
+    // The module stays loaded until the process ends.
+    static Module module;
+    std::string error;
+    if (!openModule(path, module, error)) {
+        std::fprintf(stderr, "dialog_leaks: %s\n", error.c_str());
         return 1;
     }
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
-    auto dialog = getApi ? reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG)) : nullptr;
-    if (dialog == nullptr) {
-        std::fprintf(stderr, "dialog_leaks: no dialog entry\n");
-        return 1;
-    }
+    const MPAConfigDialogFn dialog = module.dialog;
     static MPASettings settings;
     settings.audio_frequency = 48000;
     settings.audio_layer = 2;

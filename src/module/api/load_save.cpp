@@ -14,7 +14,7 @@
 #include "config_line.h"
 #include "config_value.h"
 
-const char* const mpaSettingsSection = "MPA Settings";
+const char* const mpaSettingsSection = MPA_SETTINGS_SECTION;
 
 namespace {
 
@@ -23,20 +23,11 @@ struct SettingsKey {
     std::size_t offset;
 };
 
-// The order of the transfers, and of the keys in a newly written file.
-constexpr SettingsKey settingsKeys[] = {
-    {"audio_type", offsetof(MPASettings, audio_type)},
-    {"audio_frequency", offsetof(MPASettings, audio_frequency)},
-    {"audio_mode", offsetof(MPASettings, audio_mode)},
-    {"audio_layer", offsetof(MPASettings, audio_layer)},
-    {"psych_model", offsetof(MPASettings, psych_model)},
-    {"audio_bitrate", offsetof(MPASettings, audio_bitrate)},
-    {"emphasis", offsetof(MPASettings, emphasis)},
-    {"extension", offsetof(MPASettings, extension)},
-    {"error_protection", offsetof(MPASettings, error_protection)},
-    {"copyright", offsetof(MPASettings, copyright)},
-    {"original", offsetof(MPASettings, original)},
-};
+// The order of the transfers, and of the keys in a newly written file: the public header's.
+#define QB_SETTINGS_KEY(field) {#field, offsetof(MPASettings, field)},
+constexpr SettingsKey settingsKeys[] = {MPA_SETTINGS_KEYS(QB_SETTINGS_KEY)};
+#undef QB_SETTINGS_KEY
+static_assert(std::size(settingsKeys) == MPA_SETTINGS_KEY_COUNT);
 
 bool extensionIn(const char* extension, const char* const* list, std::size_t count)
 {

@@ -16,11 +16,6 @@ std::string executableFolder()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string defaultModulePath()
-{
-    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
-}
-
 bool openModule(const std::string& path, Module& module, std::string& error)
 {
     module = Module{};
@@ -32,6 +27,7 @@ bool openModule(const std::string& path, Module& module, std::string& error)
     }
     module.path = path;
     auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module.handle, "MPAConfigGetAPIExt"));
+    module.getApi = getApi;
     if (!getApi) {
         error = path + " does not export MPAConfigGetAPIExt";
         closeModule(module);
