@@ -6,7 +6,7 @@
 # stop the test that made them (UBSan does not recover; ASan aborts). The only suppressions are
 # in scripts/sanitizers/, each explained; they cover code inside Qt and the system libraries.
 # Environment: ASAN_BUILD_DIR (default build-asan beside the sources), JOBS (default: all
-# cores).
+# cores), QB_WERROR (ON: compiler warnings are errors; scripts/setup.sh test sets it).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$here/build-asan}
@@ -14,7 +14,7 @@ jobs=${JOBS:-$(nproc)}
 supp=$here/scripts/sanitizers
 
 cmake -S "$here" -B "$build" -G Ninja -DQB_SANITIZE=ON -DQB_BUILD_BENCH=OFF \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DQB_WERROR="${QB_WERROR:-OFF}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The module and the companions are dlopen()ed by the tests, and a dlclose()d library's frames

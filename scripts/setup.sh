@@ -55,7 +55,7 @@ build_tree() {
 case "$mode" in
 run)
     install_missing "${run_packages[@]}"
-    build_tree
+    build_tree -DQB_WERROR=OFF
     # The shipped example file: OK writes the edited settings back into it, every other line of
     # it stays as it was (git diff shows what the dialog changed).
     example="$here/examples/settings.cfg"
@@ -64,12 +64,13 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
-    build_tree
+    # The test builds are CI's: a compiler warning fails them.
+    build_tree -DQB_WERROR=ON
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
     # The same suite once more, built with AddressSanitizer, LeakSanitizer and
     # UndefinedBehaviorSanitizer (QB_SANITIZE=0 skips it for a quick run).
     if [ "${QB_SANITIZE:-1}" != 0 ]; then
-        ASAN_BUILD_DIR="$build-asan" JOBS="$jobs" bash "$here/scripts/sanitize.sh"
+        ASAN_BUILD_DIR="$build-asan" JOBS="$jobs" QB_WERROR=ON bash "$here/scripts/sanitize.sh"
     fi
     ;;
 package)

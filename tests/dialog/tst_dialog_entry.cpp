@@ -28,7 +28,7 @@ using DialogAction = std::function<void(MPAEncoderDlg*)>;
 class DialogCloser : public QObject
 {
 public:
-    explicit DialogCloser(DialogAction action) : action(std::move(action))
+    explicit DialogCloser(DialogAction toRun) : action(std::move(toRun))
     {
         timer.setInterval(10);
         connect(&timer, &QTimer::timeout, this, [this] { poll(); });

@@ -36,7 +36,7 @@ private:
 class TranslatorGuard
 {
 public:
-    explicit TranslatorGuard(QTranslator* translator) : translator(translator)
+    explicit TranslatorGuard(QTranslator* installed) : translator(installed)
     {
         QCoreApplication::installTranslator(translator);
     }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "media_extensions.h"
+#include "qb_result.h"
 #include "stream_import.h"
 #include "config_line.h"
 #include "config_value.h"
@@ -56,17 +57,20 @@ PathKind classifyPath(const char* path)
 
 int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* settings)
 {
-    int32_t result = 0;
+    int32_t result = qb::ResultOk;
     auto* base = reinterpret_cast<unsigned char*>(settings);
-    for (const SettingsKey& k : settingsKeys)
-        result |= cfgValue(lines, mode, mpaSettingsSection, k.key, "int", base + k.offset, nullptr);
+    for (const SettingsKey& k : settingsKeys) {
+        if (cfgValue(lines, mode, mpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
+            qb::ResultOk)
+            result = qb::ResultFailed;
+    }
     return result;
 }
 
 int32_t MPAConfigLoad(MPASettings* settings, const char* path)
 {
     if (!settings || !path)
-        return 1;
+        return MPA_RESULT_FAILED;
     switch (classifyPath(path)) {
     case PathKind::ConfigFile: {
         ConfigLine* lines = cfgReadFile(path);
@@ -74,20 +78,20 @@ int32_t MPAConfigLoad(MPASettings* settings, const char* path)
         if (enough)
             transferSettings("load", lines, settings);
         cfgFreeLines(lines);
-        return enough ? 0 : 1;
+        return enough ? MPA_RESULT_OK : MPA_RESULT_FAILED;
     }
     case PathKind::MediaFile:
         return importStreamSettings(settings, path);
     case PathKind::Refused:
         break;
     }
-    return 1;
+    return MPA_RESULT_FAILED;
 }
 
 int32_t MPAConfigSave(MPASettings* settings, const char* path)
 {
     if (!settings || !path || classifyPath(path) != PathKind::ConfigFile)
-        return 1;
+        return MPA_RESULT_FAILED;
     // An existing file that cannot be read would come back as an empty list, and the save would
     // replace all its other lines: refuse it instead.
     // Only a regular file (or none yet) can be replaced: a pipe, a device or a folder is refused
@@ -95,17 +99,17 @@ int32_t MPAConfigSave(MPASettings* settings, const char* path)
     struct stat info;
     if (stat(path, &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return 1;
+            return MPA_RESULT_FAILED;
         if (std::FILE* probe = std::fopen(path, "re"))
             std::fclose(probe);
         else
-            return 1;
+            return MPA_RESULT_FAILED;
     } else if (errno != ENOENT) {
-        return 1;
+        return MPA_RESULT_FAILED;
     }
     ConfigLine* lines = cfgReadFile(path);
     transferSettings("save", lines, settings);
     // The writer replaces the file atomically and reports whether it could; a save that could
     // not be completed is a failure, and the old file stays as it was.
-    return cfgWriteFile(lines, path, 1);
+    return cfgWriteFile(lines, path, 1) == qb::ResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
 }

@@ -16,9 +16,10 @@ enum class PathKind { Refused, ConfigFile, MediaFile };
 PathKind classifyPath(const char* path);
 
 // Moves the eleven keys between the list and the record in the direction of mode ("load" or
-// "save"); every key is tried. Returns 0 when all eleven transfers returned 0, else 1.
+// "save"); every key is tried. Returns qb::ResultOk when all eleven transfers succeeded, else
+// qb::ResultFailed.
 int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* settings);
 
-// 0 on success, 1 on failure; see qb_config_mpa.h.
+// MPA_RESULT_OK or MPA_RESULT_FAILED; see qb_config_mpa.h.
 int32_t MPAConfigLoad(MPASettings* settings, const char* path);
 int32_t MPAConfigSave(MPASettings* settings, const char* path);

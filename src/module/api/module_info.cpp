@@ -7,7 +7,7 @@ namespace {
 
 constexpr char brandWord[] = "Quillbarrow";
 constexpr char productText[] = "MPEG-1/2 Audio Encoder Configuration Module";
-constexpr char versionText[] = "8.5.0.14577";
+constexpr char versionText[] = QB_VERSION_TEXT; // the project's version, from the build
 constexpr char platformText[] = "QBPLATFORM_X64";
 
 static_assert(sizeof(brandWord) - 1 + 1 + sizeof(productText) - 1 == 55, "module name length");
@@ -22,9 +22,9 @@ void copyText(void* buffer, const char* text, std::size_t length)
 int32_t MPAConfigInfo(int32_t code, void* buffer)
 {
     if (!buffer)
-        return 1;
+        return MPA_RESULT_FAILED;
     switch (code) {
-    case 1: {
+    case MPA_INFO_NAME: {
         char name[64];
         std::size_t at = 0;
         std::memcpy(name + at, brandWord, sizeof(brandWord) - 1);
@@ -33,21 +33,21 @@ int32_t MPAConfigInfo(int32_t code, void* buffer)
         std::memcpy(name + at, productText, sizeof(productText) - 1);
         at += sizeof(productText) - 1;
         copyText(buffer, name, at);
-        return 0;
+        return MPA_RESULT_OK;
     }
-    case 2:
-    case 3: {
-        const int32_t value = code == 2 ? 0 : 1;
+    case MPA_INFO_INT0:
+    case MPA_INFO_INT1: {
+        const int32_t value = code == MPA_INFO_INT0 ? 0 : 1;
         std::memcpy(buffer, &value, sizeof value);
-        return 0;
+        return MPA_RESULT_OK;
     }
-    case 4:
+    case MPA_INFO_VERSION:
         copyText(buffer, versionText, sizeof(versionText) - 1);
-        return 0;
-    case 5:
+        return MPA_RESULT_OK;
+    case MPA_INFO_PLATFORM:
         copyText(buffer, platformText, sizeof(platformText) - 1);
-        return 0;
+        return MPA_RESULT_OK;
     default:
-        return 1;
+        return MPA_RESULT_FAILED;
     }
 }

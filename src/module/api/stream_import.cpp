@@ -27,24 +27,24 @@ int32_t importStreamSettings(MPASettings* settings, const char* path)
     // The record is large; it lives on the heap for the call.
     std::unique_ptr<MPAStreamInfo> info(new (std::nothrow) MPAStreamInfo);
     if (!info || !settings || !path)
-        return 1;
+        return MPA_RESULT_FAILED;
     std::memset(info.get(), 0, sizeof(MPAStreamInfo));
 
     binding.loader = libraryLoaderCreate();
     if (!binding.loader || libraryLoaderOpenFirst(binding.loader, streamInfoLibraryCandidates) < 0)
-        return 1;
+        return MPA_RESULT_FAILED;
     binding.init = reinterpret_cast<MPAStreamInfoInitFn>(
         libraryLoaderResolve(binding.loader, MPA_MPEGIN_INIT_SYMBOL));
     binding.getInfo = reinterpret_cast<MPAStreamGetInfoFn>(
         libraryLoaderResolve(binding.loader, MPA_MPEGIN_INFO_SYMBOL));
     if (!binding.init || !binding.getInfo)
-        return 1;
+        return MPA_RESULT_FAILED;
 
     binding.init(info.get());
     // Set after the init, which may clear the record.
     info->file_name = path;
     if (binding.getInfo(info.get()) != 0 || info->file_valid == 0 || info->audio_valid == 0)
-        return 1;
+        return MPA_RESULT_FAILED;
 
     settings->audio_type = info->stream_type;
     settings->audio_frequency = info->sample_rate;
@@ -57,5 +57,5 @@ int32_t importStreamSettings(MPASettings* settings, const char* path)
     settings->extension = info->private_bit;
     settings->copyright = info->copyright;
     settings->original = info->original;
-    return 0;
+    return MPA_RESULT_OK;
 }

@@ -32,22 +32,22 @@ void libraryLoaderReset(LibraryLoader* loader)
 int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const wchar_t* extension)
 {
     if (!loader)
-        return 0;
+        return qb::ResultFailed;
     libraryLoaderReset(loader);
     if (!baseName)
-        return 0;
+        return qb::ResultFailed;
     wchar_t name[LibraryLoaderNameSize];
     int written = std::swprintf(name, LibraryLoaderNameSize, L"%ls.%ls", baseName,
                                 extension ? extension : platformLibraryExtension());
     if (written < 0 || written >= LibraryLoaderNameSize)
-        return 0; // a name that does not fit is never loaded under a cut name
+        return qb::ResultFailed; // a name that does not fit is never loaded under a cut name
     void* handle = platformLoadLibrary(name);
     if (!handle)
-        return 0;
+        return qb::ResultFailed;
     loader->handle = handle;
     loader->owned = 1;
     std::wcscpy(loader->fileName, name);
-    return 1;
+    return qb::ResultOk;
 }
 
 void* libraryLoaderResolve(const LibraryLoader* loader, const char* symbol)
@@ -57,21 +57,20 @@ void* libraryLoaderResolve(const LibraryLoader* loader, const char* symbol)
     return platformResolveSymbol(loader->handle, symbol);
 }
 
-int32_t libraryLoaderClose(LibraryLoader* loader)
+void libraryLoaderClose(LibraryLoader* loader)
 {
     if (!loader)
-        return 1;
+        return;
     if (loader->owned && loader->handle)
         platformFreeLibrary(loader->handle);
     loader->handle = nullptr;
     loader->owned = 0;
-    return 1;
 }
 
 int libraryLoaderOpenFirst(LibraryLoader* loader, const wchar_t* const* candidates)
 {
     for (int i = 0; candidates[i]; ++i) {
-        if (libraryLoaderOpen(loader, candidates[i], nullptr))
+        if (libraryLoaderOpen(loader, candidates[i], nullptr) == qb::ResultOk)
             return i;
     }
     return -1;

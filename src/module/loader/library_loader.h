@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "qb_result.h"
+
 constexpr int LibraryLoaderNameSize = 2048; // 2047 wide characters and a zero
 
 struct LibraryLoader {
@@ -19,12 +21,13 @@ LibraryLoader* libraryLoaderCreate();
 void libraryLoaderDestroy(LibraryLoader* loader);
 void libraryLoaderReset(LibraryLoader* loader);
 // Loads baseName "." extension (the system's default extension when extension is null) in the
-// system's default search order. Returns 1 when loaded, 0 otherwise (the loader stays reset).
+// system's default search order. Returns qb::ResultOk when loaded, else qb::ResultFailed (the
+// loader stays reset).
 int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const wchar_t* extension);
 // Address of an exported symbol, or nullptr.
 void* libraryLoaderResolve(const LibraryLoader* loader, const char* symbol);
-// Unloads an owned library and resets the handle; returns 1.
-int32_t libraryLoaderClose(LibraryLoader* loader);
+// Unloads an owned library and resets the handle.
+void libraryLoaderClose(LibraryLoader* loader);
 
 // Opens the first candidate of a null-terminated list of base names that loads, with the default
 // extension; returns its index, or -1 when none loads.

@@ -161,8 +161,7 @@ int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
 {
     if (!settings || dialogRunning)
         return MPA_DIALOG_NOT_SHOWN;
-    if (bindCompanionLibraries() != 0)
-        return MPA_DIALOG_NOT_SHOWN;
+    bindCompanionLibraries();
     dialogRunning = true;
 
     int result = -1;

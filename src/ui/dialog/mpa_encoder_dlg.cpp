@@ -52,7 +52,7 @@ void placeAfterTabBar(QTabWidget* tabWidget, QWidget* page)
 
 } // namespace
 
-MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* parent)
+MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::IMPAEncoderDlg>())
 {
     ui->setupUi(this);
@@ -93,14 +93,14 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* par
         ui->presetList->addItem(it.key());
     fitPresetList();
 
-    if (!settings)
+    if (!hostRecord)
         return;
 
-    this->flags = flags;
-    hostSettings = settings;
-    std::memcpy(&this->settings, settings, MPA_SETTINGS_SIZE);
-    if (!isPresetNumber(this->settings.audio_type))
-        this->settings.audio_type = normalizeStreamType(this->settings.audio_type);
+    flags = dialogFlags;
+    hostSettings = hostRecord;
+    std::memcpy(&settings, hostRecord, MPA_SETTINGS_SIZE);
+    if (!isPresetNumber(settings.audio_type))
+        settings.audio_type = normalizeStreamType(settings.audio_type);
 
     // The info window: light text on black, errors red and warnings amber when coloured.
     QPalette palette = ui->errorLog->palette();

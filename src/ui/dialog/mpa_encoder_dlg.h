@@ -32,7 +32,7 @@ class MPAEncoderDlg : public QDialog
 public:
     // Copies the 8192 bytes of settings into the working copy; settings may be null (then the
     // dialog has its form, skin and preset list, and nothing else).
-    MPAEncoderDlg(MPASettings* settings, unsigned flags, QWidget* parent = nullptr);
+    MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWidget* parent = nullptr);
     ~MPAEncoderDlg() override;
 
     // Replaces the dialog's whole style sheet by the skin ":/dlg_mpa/skins/<name>.qss"; a skin

@@ -44,7 +44,7 @@ int32_t localAudioChkSettings(MPAGetResourceFn, const MPASettings*, int32_t, int
     return 0;
 }
 
-int32_t bindCompanionLibraries()
+void bindCompanionLibraries()
 {
     releaseCompanionLibraries();
 
@@ -68,7 +68,6 @@ int32_t bindCompanionLibraries()
     if (binding.streamInfo &&
         libraryLoaderOpenFirst(binding.streamInfo, streamInfoLibraryCandidates) >= 0)
         reportLoaded(binding.streamInfo);
-    return 0;
 }
 
 void releaseCompanionLibraries()

@@ -12,8 +12,8 @@
 
 struct LibraryLoader;
 
-// Releases what an earlier run left, then binds afresh. Always returns 0.
-int32_t bindCompanionLibraries();
+// Releases what an earlier run left, then binds afresh; what is missing is replaced locally.
+void bindCompanionLibraries();
 // Closes and destroys both loaders (encoder first) and forgets them.
 void releaseCompanionLibraries();
 

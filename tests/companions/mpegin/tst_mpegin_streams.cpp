@@ -623,9 +623,9 @@ private slots:
         // ffmpeg drops when the next frame changes the mode.
         HeaderFields first;
         QVERIFY(ffprobeFirstFrame(file, first));
-        HeaderFields made = firstFrame(es);
-        made.mode = first.mode;
-        COMPARE_FIELDS(first, made);
+        HeaderFields expected = firstFrame(es);
+        expected.mode = first.mode;
+        COMPARE_FIELDS(first, expected);
 
         const Examination e = examine(lib, file);
         QCOMPARE(e.result, 0);
@@ -812,11 +812,11 @@ private slots:
             QFile::remove(file);
             QVERIFY(QFile::copy(es, file));
         } else {
-            const QString made = wrap(es, wrapper, "evidence_" + wrapper + ".tmp");
-            QVERIFY(!made.isEmpty());
+            const QString wrapped = wrap(es, wrapper, "evidence_" + wrapper + ".tmp");
+            QVERIFY(!wrapped.isEmpty());
             file = path(name);
             QFile::remove(file);
-            QVERIFY(QFile::rename(made, file));
+            QVERIFY(QFile::rename(wrapped, file));
         }
         const Examination e = examine(lib, file);
         QCOMPARE(e.result, 0);
