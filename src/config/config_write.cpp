@@ -126,8 +126,8 @@ bool writeLines(std::FILE* out, const ConfigLine* lines, int32_t aligned)
             // Every section header keeps an empty line before it.
             if (line->kind == CfgSectionLine)
                 result = std::fputc('\n', out) == EOF ? -1 : 0;
-            if (result >= 0 && std::fwrite(node->readText, 1, node->readLength, out) !=
-                                   node->readLength)
+            if (result >= 0 &&
+                std::fwrite(node->readText, 1, node->readLength, out) != node->readLength)
                 result = -1;
         } else {
             switch (line->kind) {
@@ -245,15 +245,16 @@ bool tempName(char* out, std::size_t room, const char* target, bool random)
         timespec now = {0, 0};
         clock_gettime(CLOCK_REALTIME, &now);
         unsigned long bits = static_cast<unsigned long>(now.tv_nsec) ^
-                             (static_cast<unsigned long>(getpid()) << 12) ^ (++counter * 2654435761u);
+                             (static_cast<unsigned long>(getpid()) << 12) ^
+                             (++counter * 2654435761u);
         const char* digits = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int i = 0; i < 6; ++i) {
             tail[i] = digits[bits % 36];
             bits /= 36;
         }
     }
-    const int length = std::snprintf(out, room, "%.*s.%.*s.%s", folderLength, target, stemLength,
-                                     name, tail);
+    const int length =
+        std::snprintf(out, room, "%.*s.%.*s.%s", folderLength, target, stemLength, name, tail);
     return length > 0 && static_cast<std::size_t>(length) < room;
 }
 
@@ -274,7 +275,7 @@ Outcome replaceThroughUnnamed(const ConfigLine* lines, const char* target, bool 
     const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Outcome::Unsupported
-                                                                          : Outcome::Failed;
+                                                                         : Outcome::Failed;
     if (!setModeAndOwner(fd, exists, info) || !writeTempFileGuarded(fd, lines, aligned)) {
         close(fd);
         return Outcome::Failed;
@@ -287,7 +288,7 @@ Outcome replaceThroughUnnamed(const ConfigLine* lines, const char* target, bool 
     if (!exists && errno != EEXIST) {
         close(fd);
         return errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP ? Outcome::Unsupported
-                                                                         : Outcome::Failed;
+                                                                        : Outcome::Failed;
     }
     char tempPath[PATH_MAX];
     int linked = -1;

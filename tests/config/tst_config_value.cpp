@@ -497,7 +497,8 @@ void TestConfigValue::wrongWordsAndMissingKeys()
     QCOMPARE(data[0], 77);
     QCOMPARE(data[1], 88);
     QCOMPARE(n, 5);
-    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[Values]\nv={1,2} # kept\n"));
+    // The line is given back as it was read: nothing set it.
+    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[Values]\nv = {1,2} # kept\n"));
 }
 
 void TestConfigValue::roundTripThroughFile()
