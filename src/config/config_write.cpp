@@ -18,8 +18,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -34,6 +36,12 @@ constexpr int MaxLinkHops = 40;
 // Longest part of the target's name that goes into the temporary file's name, so that the
 // temporary name stays within the folder's name limit.
 constexpr std::size_t TempStemRoom = 200;
+
+// The random end of a temporary file's name: six characters, as mkostemp makes them too.
+constexpr int TempTailLength = 6;
+const char* const TempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+const char* const TempTailAnyCharacters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 bool copyPath(char* out, std::size_t room, const char* text, std::size_t length)
 {
@@ -232,14 +240,15 @@ int linkUnnamed(int fd, const char* path)
     return linkat(AT_FDCWD, procPath, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
 }
 
-// A temporary name beside the target: "<folder>.<name>." and six characters.
+// The temporary files of a target are named "<folder>.<name>.<pid>." and six characters, <name>
+// cut at TempStemRoom characters and <pid> the id of the process that writes them.
 bool tempName(char* out, std::size_t room, const char* target, bool random)
 {
     const char* slash = std::strrchr(target, '/');
     const char* name = slash ? slash + 1 : target;
     const int folderLength = slash ? static_cast<int>(slash - target + 1) : 0;
     const int stemLength = static_cast<int>(std::min(std::strlen(name), TempStemRoom));
-    char tail[7] = "XXXXXX";
+    char tail[TempTailLength + 1] = "XXXXXX";
     if (random) {
         static unsigned int counter = 0;
         timespec now = {0, 0};
@@ -247,15 +256,59 @@ bool tempName(char* out, std::size_t room, const char* target, bool random)
         unsigned long bits = static_cast<unsigned long>(now.tv_nsec) ^
                              (static_cast<unsigned long>(getpid()) << 12) ^
                              (++counter * 2654435761u);
-        const char* digits = "abcdefghijklmnopqrstuvwxyz0123456789";
-        for (int i = 0; i < 6; ++i) {
-            tail[i] = digits[bits % 36];
+        for (int i = 0; i < TempTailLength; ++i) {
+            tail[i] = TempTailCharacters[bits % 36];
             bits /= 36;
         }
     }
-    const int length =
-        std::snprintf(out, room, "%.*s.%.*s.%s", folderLength, target, stemLength, name, tail);
+    const int length = std::snprintf(out, room, "%.*s.%.*s.%ld.%s", folderLength, target,
+                                     stemLength, name, static_cast<long>(getpid()), tail);
     return length > 0 && static_cast<std::size_t>(length) < room;
+}
+
+// Removes the temporary files of target that a process killed while saving it left behind: those
+// whose process is gone. A kill can leave one in the moment between naming the file and renaming
+// it (and, without unnamed files, while it is written); the next save of the file removes it.
+void removeStaleTemporaries(const char* target)
+{
+    const char* slash = std::strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    char folder[PATH_MAX];
+    if (!slash)
+        std::strcpy(folder, ".");
+    else if (!copyPath(folder, sizeof folder, target,
+                       slash == target ? 1 : static_cast<std::size_t>(slash - target)))
+        return;
+    char prefix[TempStemRoom + 3];
+    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(TempStemRoom), name);
+    const std::size_t prefixLength = std::strlen(prefix);
+
+    DIR* entries = opendir(folder);
+    if (!entries)
+        return;
+    while (const dirent* entry = readdir(entries)) {
+        const char* e = entry->d_name;
+        if (std::strncmp(e, prefix, prefixLength) != 0)
+            continue;
+        // "<pid>." and six characters after the prefix, and nothing else.
+        const char* p = e + prefixLength;
+        const std::size_t digits = std::strspn(p, "0123456789");
+        if (digits == 0 || digits > 9 || p[digits] != '.')
+            continue;
+        const char* tail = p + digits + 1;
+        if (std::strlen(tail) != TempTailLength ||
+            std::strspn(tail, TempTailAnyCharacters) != TempTailLength)
+            continue;
+        const long pid = std::strtol(p, nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(getpid()))
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // its process still runs (or is not ours to ask): it may be saving now
+        struct stat info;
+        if (fstatat(dirfd(entries), e, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(dirfd(entries), e, 0);
+    }
+    closedir(entries);
 }
 
 enum class Outcome { Written, Failed, Unsupported };
@@ -349,6 +402,7 @@ bool replaceFile(const ConfigLine* lines, const char* path, int32_t aligned)
     if (!(slash ? slash + 1 : target)[0])
         return false;
 
+    removeStaleTemporaries(target);
     switch (replaceThroughUnnamed(lines, target, exists, info, aligned)) {
     case Outcome::Written:
         return true;
