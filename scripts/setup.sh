@@ -17,9 +17,12 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools q
               qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
               libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
-# library the encoder check is compared with, and an X server for the native-window tests.
+# library the encoder check is compared with, and an X server for the native-window tests; and
+# the packages whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf,
+# systemd's .conf files, .desktop files of vim and ImageMagick, a configuration git writes).
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3)
+               valgrind python3 php8.2-common samba-common systemd vim-common imagemagick-6.q16
+               git)
 
 install_missing() {
     local missing=()
