@@ -62,9 +62,10 @@ ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul);
 // line); the others, lines that a set changed or added, are formatted: section headers
 // "\n[%s]", key lines "%-31s = %s" with aligned set, "%s=%s" otherwise, then " #%s" for a
 // comment; other lines as they are. Every line ends with "\n". The file is replaced atomically:
-// the text goes to an unnamed temporary file in the target's folder (O_TMPFILE; a named
-// ".<name>.XXXXXX" where the file system has none), is flushed and synced, gets a name only
-// right before it is renamed over the target (a new target is linked directly under its name),
+// the text goes to an unnamed temporary file in the target's folder (O_TMPFILE; a named one
+// where the file system has none), is flushed and synced, gets the name ".<name>.<pid>.XXXXXX"
+// only right before it is renamed over the target (a new target is linked directly under its
+// name), and such names of processes that are gone (a save killed in between) are removed first;
 // keeping the target's permission bits and, where allowed, its owner; a new file gets 0666 under
 // the umask; a symbolic link's target is replaced, the link stays. A file-size limit makes the
 // save fail instead of raising SIGXFSZ. Returns 0 when the file was written, 1 when it could not

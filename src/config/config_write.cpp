@@ -7,8 +7,9 @@
 // leaves nothing behind. It is given a name only right before the rename over the target (a new
 // target is linked directly under its own name, with no temporary name at all), so the one
 // moment that can leave a stray temporary file is the one between those two calls. Elsewhere a
-// named temporary file ".<name>.XXXXXX" is written and renamed, and a kill while it is written
-// leaves it behind. On any failure the temporary file is removed. A symbolic link is followed to
+// named temporary file is written and renamed, and a kill while it is written leaves it behind.
+// Temporary names are ".<name>.<pid>.XXXXXX"; each save first removes those of its target whose
+// process is gone. On any failure the temporary file is removed. A symbolic link is followed to
 // the file it names, so the link stays a link. SIGXFSZ is blocked while writing, so that a
 // file-size limit makes the write fail instead of killing the host process.
 #include "config/config_line.h"
