@@ -51,8 +51,8 @@ int32_t saveOnce(const QByteArray& path, int value)
 
 bool unnamedFilesWork(const QString& folder)
 {
-    const int fd = open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                        0600);
+    const int fd =
+        open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     close(fd);
