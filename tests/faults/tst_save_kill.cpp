@@ -5,11 +5,13 @@
 // leave a temporary file only in the moment between its naming and its rename; such a file
 // carries the killed process's id, the next save removes it, and none is left at the end.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -20,7 +22,8 @@
 
 namespace {
 
-// Kills and the longest wait before one; a child that is not killed stops after MaxSaves.
+// Kills, and the least bound of the random wait before each; a child that is not killed stops
+// after MaxSaves.
 constexpr int Kills = 200;
 constexpr int MaxDelayMicroseconds = 4000;
 constexpr int MaxSaves = 100000;
@@ -92,6 +95,20 @@ void TestSaveKill::killedSaveLeavesAWholeFile()
     if (!unnamed)
         qInfo("this file system has no O_TMPFILE: only whole files are checked, not strays");
 
+    // Kill within a few times what a child takes to start and finish its first save, so that
+    // kills fall before, in and between saves also in slow (sanitizer) builds.
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t probe = fork();
+    QVERIFY(probe >= 0);
+    if (probe == 0)
+        _exit(saveOnce(encoded, 0));
+    int probeStatus = 0;
+    while (waitpid(probe, &probeStatus, 0) < 0 && errno == EINTR) {
+    }
+    QVERIFY(WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0);
+    const int maxDelay = std::max<int>(MaxDelayMicroseconds, int(clock.nsecsElapsed() / 1000) * 4);
+
     QRandomGenerator random(20261224);
     int strays = 0;
     QSet<QString> seen;
@@ -106,7 +123,7 @@ void TestSaveKill::killedSaveLeavesAWholeFile()
                 saveOnce(encoded, i & 1);
             _exit(0);
         }
-        usleep(random.bounded(MaxDelayMicroseconds));
+        usleep(random.bounded(maxDelay));
         ::kill(child, SIGKILL);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
