@@ -27,10 +27,13 @@ package_packages=(dpkg-dev file)
 # the decoders the encoded streams are checked with (ffmpeg, madplay), the twolame command, an X
 # server for the native-window tests, the tools that build and check the Debian packages, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
-# language mode, and a Wayland compositor with Xwayland and Qt's Wayland platform.
+# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; and the packages
+# whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf, systemd's
+# .conf files, .desktop files of vim and ImageMagick, a configuration git writes).
 test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
-               openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland)
+               openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
+               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git)
 
 install_missing() {
     local missing=()
