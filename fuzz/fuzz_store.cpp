@@ -27,6 +27,7 @@
 #include "fuzz_scratch.h"
 #include "config_line.h"
 #include "config_value.h"
+#include "qb_config_mpa.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void saveSome(ConfigLine* lines, const uint8_t* data, size_t size)
     }
     int32_t value = 0;
     std::memcpy(&value, raw, sizeof value);
-    cfgValue(lines, "save", "MPA Settings", "audio_bitrate", "int", &value, nullptr);
+    cfgValue(lines, "save", MPA_SETTINGS_SECTION, "audio_bitrate", "int", &value, nullptr);
 }
 
 // Reads src and writes it to dst; returns what was written.
