@@ -14,27 +14,27 @@ class ByteReader
 public:
     ByteReader() = default;
     ByteReader(const uint8_t* begin, const uint8_t* end)
-        : m_pos(begin), m_end(end < begin ? begin : end)
+        : pos_(begin), end_(end < begin ? begin : end)
     {
     }
     ByteReader(const uint8_t* begin, size_t size) : ByteReader(begin, begin + size) {}
 
-    size_t remaining() const { return size_t(m_end - m_pos); }
-    const uint8_t* pos() const { return m_pos; }
-    const uint8_t* end() const { return m_end; }
+    size_t remaining() const { return size_t(end_ - pos_); }
+    const uint8_t* pos() const { return pos_; }
+    const uint8_t* end() const { return end_; }
 
     bool skip(size_t n)
     {
         if (n > remaining())
             return false;
-        m_pos += n;
+        pos_ += n;
         return true;
     }
     bool u8(uint8_t& v)
     {
         if (remaining() < 1)
             return false;
-        v = *m_pos++;
+        v = *pos_++;
         return true;
     }
     bool be16(uint16_t& v) { return be(v, 2); }
@@ -45,7 +45,7 @@ public:
     {
         if (remaining() < 1)
             return false;
-        v = *m_pos;
+        v = *pos_;
         return true;
     }
     // Hands out the next n bytes as a reader of their own and moves past them.
@@ -53,8 +53,8 @@ public:
     {
         if (n > remaining())
             return false;
-        out = ByteReader(m_pos, m_pos + n);
-        m_pos += n;
+        out = ByteReader(pos_, pos_ + n);
+        pos_ += n;
         return true;
     }
 
@@ -65,14 +65,14 @@ private:
             return false;
         T x = 0;
         for (size_t i = 0; i < n; ++i)
-            x = T(x << 8) | T(m_pos[i]);
-        m_pos += n;
+            x = T(x << 8) | T(pos_[i]);
+        pos_ += n;
         v = x;
         return true;
     }
 
-    const uint8_t* m_pos = nullptr;
-    const uint8_t* m_end = nullptr;
+    const uint8_t* pos_ = nullptr;
+    const uint8_t* end_ = nullptr;
 };
 
 } // namespace qb::mpegin

@@ -43,15 +43,15 @@ void Payload::append(const uint8_t* p, size_t n, uint64_t fileOffset)
 {
     if (n == 0)
         return;
-    m_pieces.emplace_back(m_bytes.size(), fileOffset);
-    m_bytes.insert(m_bytes.end(), p, p + n);
+    pieces_.emplace_back(bytes_.size(), fileOffset);
+    bytes_.insert(bytes_.end(), p, p + n);
 }
 
 int64_t Payload::fileOffsetOf(size_t pos) const
 {
-    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), pos,
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), pos,
                                [](size_t v, const auto& piece) { return v < piece.first; });
-    if (it == m_pieces.begin())
+    if (it == pieces_.begin())
         return -1;
     --it;
     return int64_t(it->second + (pos - it->first));

@@ -66,13 +66,13 @@ class Payload
 {
 public:
     void append(const uint8_t* p, size_t n, uint64_t fileOffset);
-    const std::vector<uint8_t>& bytes() const { return m_bytes; }
-    size_t size() const { return m_bytes.size(); }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    size_t size() const { return bytes_.size(); }
     int64_t fileOffsetOf(size_t pos) const;
 
 private:
-    std::vector<uint8_t> m_bytes;
-    std::vector<std::pair<size_t, uint64_t>> m_pieces;
+    std::vector<uint8_t> bytes_;
+    std::vector<std::pair<size_t, uint64_t>> pieces_;
 };
 
 // Locks on frames in the payload and fills probe's audio fields; true on a lock.

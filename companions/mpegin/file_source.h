@@ -24,14 +24,14 @@ struct ReadBudget
 class FileSource
 {
 public:
-    explicit FileSource(ReadBudget& budget) : m_budget(budget) {}
+    explicit FileSource(ReadBudget& budget) : budget_(budget) {}
     ~FileSource();
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     // Opens a regular file for reading; false for anything else or when it cannot be opened.
     bool open(const char* path);
-    uint64_t size() const { return m_size; }
+    uint64_t size() const { return size_; }
 
     // Exactly n bytes at off into dst; false on a short file, a read error or an exhausted budget.
     bool readAt(uint64_t off, void* dst, size_t n);
@@ -40,16 +40,16 @@ public:
     // The first min(want, kHeadMax, size) bytes of the file, or fewer when the budget runs out.
     const std::vector<uint8_t>& head(size_t want);
     // True when data read up to offset end reaches the end of the file.
-    bool isEnd(uint64_t end) const { return end >= m_size; }
+    bool isEnd(uint64_t end) const { return end >= size_; }
 
 private:
     bool growHead(size_t want);
     size_t rawRead(uint64_t off, uint8_t* dst, size_t n);
 
-    ReadBudget& m_budget;
-    int m_fd = -1;
-    uint64_t m_size = 0;
-    std::vector<uint8_t> m_head;
+    ReadBudget& budget_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::vector<uint8_t> head_;
 };
 
 } // namespace qb::mpegin

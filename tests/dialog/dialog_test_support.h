@@ -79,14 +79,14 @@ public:
 // The dialog's private state, for the tests.
 struct MPAEncoderDlgTestAccess
 {
-    static MPASettings& settings(MPAEncoderDlg& d) { return d.settings; }
-    static const QString& loadDir(const MPAEncoderDlg& d) { return d.loadDir; }
-    static const QString& saveDir(const MPAEncoderDlg& d) { return d.saveDir; }
-    static const QMap<QString, int32_t>& presetIds(const MPAEncoderDlg& d) { return d.presetIds; }
-    static BasicPage* basicPage(const MPAEncoderDlg& d) { return d.basicSettingsPage; }
+    static MPASettings& settings(MPAEncoderDlg& d) { return d.settings_; }
+    static const QString& loadDir(const MPAEncoderDlg& d) { return d.loadDir_; }
+    static const QString& saveDir(const MPAEncoderDlg& d) { return d.saveDir_; }
+    static const QMap<QString, int32_t>& presetIds(const MPAEncoderDlg& d) { return d.presetIds_; }
+    static BasicPage* basicPage(const MPAEncoderDlg& d) { return d.basicSettingsPage_; }
     static const QMap<QWidget*, QString>& controlKeys(const MPAEncoderDlg& d)
     {
-        return d.controlKeys;
+        return d.controlKeys_;
     }
     // Sends a change set up the way the dialog's own controls do.
     static void sendChange(MPAEncoderDlg& d, const ConfigState& change)

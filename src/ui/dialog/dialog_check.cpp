@@ -7,14 +7,14 @@
 
 bool MPAEncoderDlg::checkSettings()
 {
-    if (suppressCheck)
+    if (suppressCheck_)
         return false;
 
     errorText.clear();
     warningText.clear();
     infoText.clear();
 
-    const int32_t verdict = encoderCheckSettings(get_resource, &settings);
+    const int32_t verdict = encoderCheckSettings(get_resource, &settings_);
 
     showCollectedMessages(infoWindow);
     return verdict == 0;

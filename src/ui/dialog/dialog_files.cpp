@@ -84,7 +84,7 @@ QMessageBox::StandardButton MPAEncoderDlg::askOverwrite(const QString& title, co
 
 bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
 {
-    if (moduleLoad(&settings, path.toUtf8().constData()) != MPA_RESULT_OK)
+    if (moduleLoad(&settings_, path.toUtf8().constData()) != MPA_RESULT_OK)
         return false;
     checkSettings();
     updateControls();
@@ -94,19 +94,19 @@ bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
 void MPAEncoderDlg::slotLoadSettings()
 {
     const QString name = askOpenFileName(
-        tr("Load Config File..."), loadDir,
+        tr("Load Config File..."), loadDir_,
         tr(loadFilter));
     if (name.isEmpty())
         return;
     // A failed load says nothing; the working copy is as the entry point left it.
     loadSettingsFrom(name);
-    loadDir = QFileInfo(name).absolutePath();
+    loadDir_ = QFileInfo(name).absolutePath();
 }
 
 void MPAEncoderDlg::slotSaveSettings()
 {
     QString name =
-        askSaveFileName(tr("Save Config File..."), saveDir, tr("Config Files (*.cfg *.ini)"));
+        askSaveFileName(tr("Save Config File..."), saveDir_, tr("Config Files (*.cfg *.ini)"));
     if (name.isEmpty())
         return;
     if (!hasSettingsFileSuffix(name))
@@ -118,11 +118,11 @@ void MPAEncoderDlg::slotSaveSettings()
 
     // The check refreshes the info window; the file is written whatever its verdict.
     checkSettings();
-    if (moduleSave(&settings, name.toUtf8().constData()) != MPA_RESULT_OK && infoWindow)
+    if (moduleSave(&settings_, name.toUtf8().constData()) != MPA_RESULT_OK && infoWindow)
         appendMessageParagraph(
             infoWindow, tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(name)),
             errorColor);
-    saveDir = QFileInfo(name).absolutePath();
+    saveDir_ = QFileInfo(name).absolutePath();
 }
 
 bool MPAEncoderDlg::handleTabWidgetEvent(QEvent* event)

@@ -35,66 +35,66 @@ void MPAEncoderDlg::applyState(const ConfigState& state)
         return;
     }
     if (state.contains(StateKey::AudioType))
-        settings.audio_type = presetNumberFor(state.value(StateKey::AudioType).toString());
+        settings_.audio_type = presetNumberFor(state.value(StateKey::AudioType).toString());
     if (state.contains(StateKey::Layer))
-        settings.audio_layer = layerValueFrom(state.value(StateKey::Layer).toString());
+        settings_.audio_layer = layerValueFrom(state.value(StateKey::Layer).toString());
     if (state.contains(StateKey::Mode))
-        settings.audio_mode = modeValueFrom(state.value(StateKey::Mode).toString());
+        settings_.audio_mode = modeValueFrom(state.value(StateKey::Mode).toString());
     if (state.contains(StateKey::AudioFrequency))
-        settings.audio_frequency = state.value(StateKey::AudioFrequency).toInt();
+        settings_.audio_frequency = state.value(StateKey::AudioFrequency).toInt();
     // After layer and frequency: the text is looked up in the list now in force; a text the
     // list does not hold keeps the index.
     if (state.contains(StateKey::Bitrate)) {
         const int32_t index = bitrateIndexFrom(state.value(StateKey::Bitrate).toString(),
-                                               settings.audio_frequency, settings.audio_layer);
+                                               settings_.audio_frequency, settings_.audio_layer);
         if (index)
-            settings.audio_bitrate = index;
+            settings_.audio_bitrate = index;
     }
     if (state.contains(StateKey::PsychModel))
-        settings.psych_model = psychModelValueFrom(state.value(StateKey::PsychModel).toString());
+        settings_.psych_model = psychModelValueFrom(state.value(StateKey::PsychModel).toString());
     if (state.contains(StateKey::Emphasis))
-        settings.emphasis = emphasisValueFrom(state.value(StateKey::Emphasis).toString());
+        settings_.emphasis = emphasisValueFrom(state.value(StateKey::Emphasis).toString());
     if (state.contains(StateKey::Private))
-        settings.extension = flagValue(state, StateKey::Private);
+        settings_.extension = flagValue(state, StateKey::Private);
     if (state.contains(StateKey::ErrorProtection))
-        settings.error_protection = flagValue(state, StateKey::ErrorProtection);
+        settings_.error_protection = flagValue(state, StateKey::ErrorProtection);
     if (state.contains(StateKey::Copyright))
-        settings.copyright = flagValue(state, StateKey::Copyright);
+        settings_.copyright = flagValue(state, StateKey::Copyright);
     if (state.contains(StateKey::Original))
-        settings.original = flagValue(state, StateKey::Original);
+        settings_.original = flagValue(state, StateKey::Original);
 }
 
 void MPAEncoderDlg::updateControls()
 {
     // Once per call: a normalised value that is no preset either waits for the next call.
-    if (!isPresetNumber(settings.audio_type))
-        settings.audio_type = normalizeStreamType(settings.audio_type);
+    if (!isPresetNumber(settings_.audio_type))
+        settings_.audio_type = normalizeStreamType(settings_.audio_type);
 
     ConfigState presetState;
-    presetState.insert(StateKey::AudioType, presetNameFor(settings.audio_type),
-                       !(flags & LockPresetFlag));
+    presetState.insert(StateKey::AudioType, presetNameFor(settings_.audio_type),
+                       !(flags_ & LockPresetFlag));
     applyToPresetList(presetState);
 
     ConfigState state;
-    state.insert(StateKey::Layer, layerTextFor(settings.audio_layer));
-    state.insert(StateKey::Mode, modeTextFor(settings.audio_mode));
-    state.insert(StateKey::PsychModel, psychModelTextFor(settings.psych_model));
-    state.insert(StateKey::Emphasis, emphasisTextFor(settings.emphasis));
-    state.insert(StateKey::AudioFrequency, settings.audio_frequency);
-    state.insert(StateKey::Bitrate, bitrateTextFor(settings.audio_bitrate, settings.audio_frequency,
-                                                   settings.audio_layer));
-    state.insert(StateKey::Private, settings.extension);
-    state.insert(StateKey::ErrorProtection, settings.error_protection);
-    state.insert(StateKey::Copyright, settings.copyright);
-    state.insert(StateKey::Original, settings.original);
-    if (basicSettingsPage)
-        basicSettingsPage->setState(state);
+    state.insert(StateKey::Layer, layerTextFor(settings_.audio_layer));
+    state.insert(StateKey::Mode, modeTextFor(settings_.audio_mode));
+    state.insert(StateKey::PsychModel, psychModelTextFor(settings_.psych_model));
+    state.insert(StateKey::Emphasis, emphasisTextFor(settings_.emphasis));
+    state.insert(StateKey::AudioFrequency, settings_.audio_frequency);
+    state.insert(StateKey::Bitrate, bitrateTextFor(settings_.audio_bitrate, settings_.audio_frequency,
+                                                   settings_.audio_layer));
+    state.insert(StateKey::Private, settings_.extension);
+    state.insert(StateKey::ErrorProtection, settings_.error_protection);
+    state.insert(StateKey::Copyright, settings_.copyright);
+    state.insert(StateKey::Original, settings_.original);
+    if (basicSettingsPage_)
+        basicSettingsPage_->setState(state);
 }
 
 void MPAEncoderDlg::applyToPresetList(const ConfigState& state)
 {
-    QComboBox* list = ui->presetList;
-    const QString key = controlKeys.value(list);
+    QComboBox* list = ui_->presetList;
+    const QString key = controlKeys_.value(list);
     const QSignalBlocker blocker(list);
     // Exact, case-sensitive match; no match leaves the list without a current item.
     list->setCurrentIndex(

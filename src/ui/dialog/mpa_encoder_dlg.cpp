@@ -53,114 +53,114 @@ void placeAfterTabBar(QTabWidget* tabWidget, QWidget* page)
 } // namespace
 
 MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::IMPAEncoderDlg>())
+    : QDialog(parent), ui_(std::make_unique<Ui::IMPAEncoderDlg>())
 {
-    ui->setupUi(this);
+    ui_->setupUi(this);
     // The form's four button connections.
-    connect(ui->buttonOk, &QPushButton::clicked, this, &MPAEncoderDlg::slotAccept);
-    connect(ui->buttonCancel, &QPushButton::clicked, this, &MPAEncoderDlg::slotReject);
-    connect(ui->buttonLoad, &QPushButton::clicked, this, &MPAEncoderDlg::slotLoadSettings);
-    connect(ui->buttonSave, &QPushButton::clicked, this, &MPAEncoderDlg::slotSaveSettings);
-    ui->tabWidget->setCurrentIndex(0);
+    connect(ui_->buttonOk, &QPushButton::clicked, this, &MPAEncoderDlg::slotAccept);
+    connect(ui_->buttonCancel, &QPushButton::clicked, this, &MPAEncoderDlg::slotReject);
+    connect(ui_->buttonLoad, &QPushButton::clicked, this, &MPAEncoderDlg::slotLoadSettings);
+    connect(ui_->buttonSave, &QPushButton::clicked, this, &MPAEncoderDlg::slotSaveSettings);
+    ui_->tabWidget->setCurrentIndex(0);
 
     registerDialogResources();
     setWindowTitle(tr("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
     setSkin(QStringLiteral("default"));
 
-    ui->presetButton->setIcon(iconFrom("restore.png"));
-    ui->buttonLoad->setIcon(iconFrom("load.png"));
-    ui->buttonSave->setIcon(iconFrom("save.png"));
-    ui->buttonOk->setIcon(iconFrom("ok.png"));
-    ui->buttonCancel->setIcon(iconFrom("cancel.png"));
+    ui_->presetButton->setIcon(iconFrom("restore.png"));
+    ui_->buttonLoad->setIcon(iconFrom("load.png"));
+    ui_->buttonSave->setIcon(iconFrom("save.png"));
+    ui_->buttonOk->setIcon(iconFrom("ok.png"));
+    ui_->buttonCancel->setIcon(iconFrom("cancel.png"));
     // The buttons show icons only: name them for screen readers and tool tips.
-    ui->presetButton->setAccessibleName(tr("Restore preset"));
-    ui->buttonLoad->setAccessibleName(tr("Load settings"));
-    ui->buttonLoad->setToolTip(tr("Load settings"));
-    ui->buttonSave->setAccessibleName(tr("Save settings"));
-    ui->buttonSave->setToolTip(tr("Save settings"));
-    ui->buttonOk->setAccessibleName(tr("OK"));
-    ui->buttonOk->setToolTip(tr("OK"));
-    ui->buttonCancel->setAccessibleName(tr("Cancel"));
-    ui->buttonCancel->setToolTip(tr("Cancel"));
+    ui_->presetButton->setAccessibleName(tr("Restore preset"));
+    ui_->buttonLoad->setAccessibleName(tr("Load settings"));
+    ui_->buttonLoad->setToolTip(tr("Load settings"));
+    ui_->buttonSave->setAccessibleName(tr("Save settings"));
+    ui_->buttonSave->setToolTip(tr("Save settings"));
+    ui_->buttonOk->setAccessibleName(tr("OK"));
+    ui_->buttonOk->setToolTip(tr("OK"));
+    ui_->buttonCancel->setAccessibleName(tr("Cancel"));
+    ui_->buttonCancel->setToolTip(tr("Cancel"));
 
     fillPresets();
-    controlKeys.insert(ui->presetList, StateKey::AudioType);
-    controlKeys.insert(ui->presetButton, StateKey::RestorePreset);
+    controlKeys_.insert(ui_->presetList, StateKey::AudioType);
+    controlKeys_.insert(ui_->presetButton, StateKey::RestorePreset);
     // The list's size hint follows its rows (fitPresetList reads it before the first show).
-    ui->presetList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ui->presetList->clear();
-    for (auto it = presetIds.cbegin(); it != presetIds.cend(); ++it)
-        ui->presetList->addItem(it.key());
+    ui_->presetList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui_->presetList->clear();
+    for (auto it = presetIds_.cbegin(); it != presetIds_.cend(); ++it)
+        ui_->presetList->addItem(it.key());
     fitPresetList();
 
     if (!hostRecord)
         return;
 
-    flags = dialogFlags;
-    hostSettings = hostRecord;
-    std::memcpy(&settings, hostRecord, MPA_SETTINGS_SIZE);
-    if (!isPresetNumber(settings.audio_type))
-        settings.audio_type = normalizeStreamType(settings.audio_type);
+    flags_ = dialogFlags;
+    hostSettings_ = hostRecord;
+    std::memcpy(&settings_, hostRecord, MPA_SETTINGS_SIZE);
+    if (!isPresetNumber(settings_.audio_type))
+        settings_.audio_type = normalizeStreamType(settings_.audio_type);
 
     // The info window: light text on black, errors red and warnings amber when coloured.
-    QPalette palette = ui->errorLog->palette();
+    QPalette palette = ui_->errorLog->palette();
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
-    ui->errorLog->setPalette(palette);
+    ui_->errorLog->setPalette(palette);
     // A style sheet replaces the palette's background; the window's own rule keeps it black
     // under every skin, since the message colours are light.
-    ui->errorLog->setStyleSheet(
+    ui_->errorLog->setStyleSheet(
         QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
     errorColor = QColor(235, 0, 0);
     warningColor = QColor(235, 192, 0);
     infoColor = QColor(235, 255, 255);
-    if (!(flags & ColouredMessagesFlag)) {
+    if (!(flags_ & ColouredMessagesFlag)) {
         errorColor = infoColor;
         warningColor = infoColor;
     }
-    infoWindow = ui->errorLog;
+    infoWindow = ui_->errorLog;
 
-    if (flags & HideBannerFlag)
-        ui->bannerFrame->hide();
-    connect(ui->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
-    connect(ui->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);
+    if (flags_ & HideBannerFlag)
+        ui_->bannerFrame->hide();
+    connect(ui_->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
+    connect(ui_->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);
     connect(this, &MPAEncoderDlg::stateChanged, this, &MPAEncoderDlg::slotReceiveState);
-    ui->tabWidget->clear();
+    ui_->tabWidget->clear();
 
-    if (flags & BasicPageFlag) {
-        basicSettingsPage = new BasicPage(this);
-        ui->tabWidget->addTab(basicSettingsPage, tr("Basic Settings"));
-        connect(basicSettingsPage, &BasicPage::stateChanged, this,
+    if (flags_ & BasicPageFlag) {
+        basicSettingsPage_ = new BasicPage(this);
+        ui_->tabWidget->addTab(basicSettingsPage_, tr("Basic Settings"));
+        connect(basicSettingsPage_, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
-        placeAfterTabBar(ui->tabWidget, basicSettingsPage);
+        placeAfterTabBar(ui_->tabWidget, basicSettingsPage_);
     }
     // The tab widget's size hint follows the platform's fonts; at a fixed size it would hold the
     // splitter narrower than the frames above and below it, and keep its page from growing with
     // the dialog's height.
-    ui->tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui_->tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Height the dialog gains goes to the settings page; the info window keeps the height it
     // was given (two lines, fitInfoWindow) or the user dragged it to.
-    ui->splitter->setStretchFactor(0, 0);
-    ui->splitter->setStretchFactor(1, 1);
+    ui_->splitter->setStretchFactor(0, 0);
+    ui_->splitter->setStretchFactor(1, 1);
 
-    if (!(flags & FileButtonsFlag)) {
-        ui->buttonLoad->hide();
-        ui->buttonSave->hide();
-    } else if (!(flags & NoInitialCheckFlag)) {
+    if (!(flags_ & FileButtonsFlag)) {
+        ui_->buttonLoad->hide();
+        ui_->buttonSave->hide();
+    } else if (!(flags_ & NoInitialCheckFlag)) {
         checkSettings();
     }
 
-    suppressCheck = true;
+    suppressCheck_ = true;
     updateControls();
-    suppressCheck = false;
+    suppressCheck_ = false;
 
-    loadDir = QStringLiteral("./");
-    saveDir = QStringLiteral("./");
+    loadDir_ = QStringLiteral("./");
+    saveDir_ = QStringLiteral("./");
 
     installEventFilter(this);
-    ui->tabWidget->setAcceptDrops(true);
-    ui->tabWidget->installEventFilter(this);
+    ui_->tabWidget->setAcceptDrops(true);
+    ui_->tabWidget->installEventFilter(this);
 }
 
 MPAEncoderDlg::~MPAEncoderDlg() = default;
@@ -200,7 +200,7 @@ void MPAEncoderDlg::setSkin(const QString& name)
     fitPresetList();
     // A skin changes the info window's frame; before the first show the Show event fits it.
     if (isVisible())
-        fitInfoWindow(ui->splitter->sizes().value(0) != fittedInfoHeight);
+        fitInfoWindow(ui_->splitter->sizes().value(0) != fittedInfoHeight_);
 }
 
 void MPAEncoderDlg::fitPresetList()
@@ -208,20 +208,20 @@ void MPAEncoderDlg::fitPresetList()
     // The minimum width in force (the form's, or the skin's own) is the floor; the list's size
     // hint holds its longest preset name in the skin now in force (a new style sheet drops the
     // hint it had, and setSkin puts the floor back first).
-    QComboBox* list = ui->presetList;
+    QComboBox* list = ui_->presetList;
     list->setMinimumWidth(qMax(list->minimumWidth(), list->sizeHint().width()));
 }
 
 void MPAEncoderDlg::fitInfoWindow(bool keepTaller)
 {
     const bool exact = !keepTaller;
-    QTextEdit* log = ui->errorLog;
+    QTextEdit* log = ui_->errorLog;
     if (!log->isVisible())
         return;
     // A line in the dialog's language: a translated text of the dialog beside Latin letters, in
     // the window's font. Japanese glyphs come from another font than Latin ones, and their lines
     // are taller.
-    QTextLayout sample(ui->infoFrame->toolTip() + QStringLiteral(" Ag"), log->font());
+    QTextLayout sample(ui_->infoFrame->toolTip() + QStringLiteral(" Ag"), log->font());
     sample.beginLayout();
     const QTextLine line = sample.createLine();
     sample.endLayout();
@@ -233,17 +233,17 @@ void MPAEncoderDlg::fitInfoWindow(bool keepTaller)
     // steps settle it.
     for (int step = 0; step < 3; ++step) {
         const int missing = needed - log->viewport()->height();
-        QList<int> sizes = ui->splitter->sizes();
+        QList<int> sizes = ui_->splitter->sizes();
         if (missing == 0 || (missing < 0 && !exact) || sizes.size() < 2)
             break;
         // The splitter keeps both within their minimum and maximum heights.
         sizes[0] += missing;
         sizes[1] -= missing;
-        ui->splitter->setSizes(sizes);
-        if (ui->splitter->sizes() != sizes)
+        ui_->splitter->setSizes(sizes);
+        if (ui_->splitter->sizes() != sizes)
             break; // at a limit: as close as it gets
     }
-    fittedInfoHeight = ui->splitter->sizes().value(0);
+    fittedInfoHeight_ = ui_->splitter->sizes().value(0);
 }
 
 void MPAEncoderDlg::slotAccept()
@@ -252,8 +252,8 @@ void MPAEncoderDlg::slotAccept()
         return;
     // Only the encoder parameter block goes back; the host's stream type, sampling frequency
     // and reserved bytes stay as they were.
-    if (hostSettings)
-        std::memcpy(hostSettings, &settings, MPA_ENCODER_BLOCK_SIZE);
+    if (hostSettings_)
+        std::memcpy(hostSettings_, &settings_, MPA_ENCODER_BLOCK_SIZE);
     accept();
 }
 
@@ -268,7 +268,7 @@ bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (watched == this && event->type() == QEvent::Show) {
         // The layout has its sizes now, in the fonts of the dialog's language and skin.
-        if (fittedInfoHeight < 0)
+        if (fittedInfoHeight_ < 0)
             fitInfoWindow(false);
     } else if (watched == this && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -276,7 +276,7 @@ bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
             setSkin(QStringLiteral("default"));
         else if (key == Qt::Key_F6)
             setSkin(QStringLiteral("metal"));
-    } else if (watched == ui->tabWidget) {
+    } else if (watched == ui_->tabWidget) {
         handleTabWidgetEvent(event);
     }
     // The key or drop still takes its normal course.

@@ -95,15 +95,15 @@ private:
     bool loadSettingsFrom(const QString& path);
     bool handleTabWidgetEvent(QEvent* event);
 
-    MPASettings* hostSettings = nullptr; // the host's record, not owned
-    MPASettings settings{};              // the working copy
-    uint32_t flags = 0;
-    bool suppressCheck = false; // set while the constructor fills the controls
-    std::unique_ptr<Ui::IMPAEncoderDlg> ui;
-    QMap<QWidget*, QString> controlKeys; // control -> ConfigState key
-    BasicPage* basicSettingsPage = nullptr;
-    QMap<QString, int32_t> presetIds; // translated preset name -> preset number
-    QString loadDir;
-    QString saveDir;
-    int fittedInfoHeight = -1; // the info frame's height the last fit gave (-1: not shown yet)
+    MPASettings* hostSettings_ = nullptr; // the host's record, not owned
+    MPASettings settings_{};              // the working copy
+    uint32_t flags_ = 0;
+    bool suppressCheck_ = false; // set while the constructor fills the controls
+    std::unique_ptr<Ui::IMPAEncoderDlg> ui_;
+    QMap<QWidget*, QString> controlKeys_; // control -> ConfigState key
+    BasicPage* basicSettingsPage_ = nullptr;
+    QMap<QString, int32_t> presetIds_; // translated preset name -> preset number
+    QString loadDir_;
+    QString saveDir_;
+    int fittedInfoHeight_ = -1; // the info frame's height the last fit gave (-1: not shown yet)
 };

@@ -64,18 +64,18 @@ void MPAEncoderDlg::fillPresets()
 {
     // When two translated names coincide, the later number replaces the earlier.
     for (int i = 0; i < presetDefinitionCount; ++i)
-        presetIds.insert(tr(presetDefinitions[i].name), presetDefinitions[i].number);
+        presetIds_.insert(tr(presetDefinitions[i].name), presetDefinitions[i].number);
 }
 
 int32_t MPAEncoderDlg::presetNumberFor(const QString& name) const
 {
     // A name the map does not hold (the empty one included) stands for "MPEG-1".
-    return presetIds.value(name, MPA_PRESET_MPEG1);
+    return presetIds_.value(name, MPA_PRESET_MPEG1);
 }
 
 QString MPAEncoderDlg::presetNameFor(int32_t number) const
 {
-    for (auto it = presetIds.cbegin(); it != presetIds.cend(); ++it) {
+    for (auto it = presetIds_.cbegin(); it != presetIds_.cend(); ++it) {
         if (it.value() == number)
             return it.key();
     }
@@ -84,7 +84,7 @@ QString MPAEncoderDlg::presetNameFor(int32_t number) const
 
 bool MPAEncoderDlg::isPresetNumber(int32_t number) const
 {
-    for (const int32_t value : presetIds) {
+    for (const int32_t value : presetIds_) {
         if (value == number)
             return true;
     }
@@ -93,15 +93,15 @@ bool MPAEncoderDlg::isPresetNumber(int32_t number) const
 
 void MPAEncoderDlg::restorePreset(const QString& name)
 {
-    settings.audio_type = presetNumberFor(name);
+    settings_.audio_type = presetNumberFor(name);
     // The library fills the encoder parameter block; its result carries nothing for us.
-    encoderAudioDefaults(&settings, settings.audio_type);
+    encoderAudioDefaults(&settings_, settings_.audio_type);
 }
 
 void MPAEncoderDlg::slotChangePreset(const QString& name)
 {
     ConfigState change;
-    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), name, true);
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())), name, true);
     emit stateChanged(change);
 }
 
@@ -109,7 +109,7 @@ void MPAEncoderDlg::slotRestorePreset()
 {
     ConfigState change;
     // currentText() is empty while the list has no current item.
-    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())),
-                  ui->presetList->currentText(), true);
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())),
+                  ui_->presetList->currentText(), true);
     emit stateChanged(change);
 }

@@ -9,33 +9,33 @@
 
 BasicPage::BasicPage(QWidget* parent) : QFrame(parent)
 {
-    ui.setupUi(this);
+    ui_.setupUi(this);
 
-    audioPage = new MPEGAudioPage(this);
-    audioPage->initLists();
+    audioPage_ = new MPEGAudioPage(this);
+    audioPage_->initLists();
 
-    toolBox = new ToolBox(this);
+    toolBox_ = new ToolBox(this);
 
-    auto* collectionLayout = new QVBoxLayout(ui.collectionFrame);
+    auto* collectionLayout = new QVBoxLayout(ui_.collectionFrame);
     collectionLayout->setContentsMargins(0, 0, 0, 0);
-    collectionLayout->addWidget(toolBox);
+    collectionLayout->addWidget(toolBox_);
 
-    toolBox->addItem(audioPage, tr("Audio Format"));
+    toolBox_->addItem(audioPage_, tr("Audio Format"));
 
     // Section headers bold, the page's own labels, lists and boxes normal.
     QFont font;
     font.setWeight(QFont::Bold);
-    toolBox->setFont(font);
+    toolBox_->setFont(font);
     font.setWeight(QFont::Normal);
-    audioPage->setFont(font);
+    audioPage_->setFont(font);
 
     // Change sets go on to the dialog unchanged.
-    connect(audioPage, &MPEGAudioPage::stateChanged, this, &BasicPage::stateChanged);
+    connect(audioPage_, &MPEGAudioPage::stateChanged, this, &BasicPage::stateChanged);
 }
 
 BasicPage::~BasicPage() = default;
 
 void BasicPage::setState(const ConfigState& state)
 {
-    audioPage->setState(state);
+    audioPage_->setState(state);
 }

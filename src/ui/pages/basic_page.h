@@ -27,8 +27,8 @@ signals:
     void stateChanged(const ConfigState& state);
 
 private:
-    Ui::IBasicPage ui;
+    Ui::IBasicPage ui_;
     // Children of the page, owned through parent-child ownership.
-    MPEGAudioPage* audioPage = nullptr;
-    ToolBox* toolBox = nullptr;
+    MPEGAudioPage* audioPage_ = nullptr;
+    ToolBox* toolBox_ = nullptr;
 };

@@ -31,62 +31,62 @@ void appendBitrateRows(QComboBox* list, const char* const* rows)
 
 MPEGAudioPage::MPEGAudioPage(QWidget* parent) : QFrame(parent)
 {
-    ui.setupUi(this);
+    ui_.setupUi(this);
 
-    controlKeys.insert(ui.layerList, StateKey::Layer);
-    controlKeys.insert(ui.modeList, StateKey::Mode);
-    controlKeys.insert(ui.bitrateList, StateKey::Bitrate);
-    controlKeys.insert(ui.psychList, StateKey::PsychModel);
-    controlKeys.insert(ui.emphasisList, StateKey::Emphasis);
-    controlKeys.insert(ui.privateCheck, StateKey::Private);
-    controlKeys.insert(ui.copyrightCheck, StateKey::Copyright);
-    controlKeys.insert(ui.crcCheck, StateKey::ErrorProtection);
-    controlKeys.insert(ui.originalCheck, StateKey::Original);
+    controlKeys_.insert(ui_.layerList, StateKey::Layer);
+    controlKeys_.insert(ui_.modeList, StateKey::Mode);
+    controlKeys_.insert(ui_.bitrateList, StateKey::Bitrate);
+    controlKeys_.insert(ui_.psychList, StateKey::PsychModel);
+    controlKeys_.insert(ui_.emphasisList, StateKey::Emphasis);
+    controlKeys_.insert(ui_.privateCheck, StateKey::Private);
+    controlKeys_.insert(ui_.copyrightCheck, StateKey::Copyright);
+    controlKeys_.insert(ui_.crcCheck, StateKey::ErrorProtection);
+    controlKeys_.insert(ui_.originalCheck, StateKey::Original);
 
     // The lists report only the user's choices (textActivated), never programmatic changes.
-    connect(ui.layerList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeLayer);
-    connect(ui.modeList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeMode);
-    connect(ui.bitrateList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeBitrate);
-    connect(ui.psychList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangePsychModel);
-    connect(ui.emphasisList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeEmphasis);
-    connect(ui.privateCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotTogglePrivateBit);
-    connect(ui.copyrightCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleCopyrightBit);
-    connect(ui.crcCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleErrorProtectionBit);
-    connect(ui.originalCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleOriginalBit);
+    connect(ui_.layerList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeLayer);
+    connect(ui_.modeList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeMode);
+    connect(ui_.bitrateList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeBitrate);
+    connect(ui_.psychList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangePsychModel);
+    connect(ui_.emphasisList, &QComboBox::textActivated, this, &MPEGAudioPage::slotChangeEmphasis);
+    connect(ui_.privateCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotTogglePrivateBit);
+    connect(ui_.copyrightCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleCopyrightBit);
+    connect(ui_.crcCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleErrorProtectionBit);
+    connect(ui_.originalCheck, &QCheckBox::toggled, this, &MPEGAudioPage::slotToggleOriginalBit);
 }
 
 MPEGAudioPage::~MPEGAudioPage() = default;
 
 void MPEGAudioPage::initLists()
 {
-    ui.layerList->clear();
-    ui.modeList->clear();
-    ui.bitrateList->clear();
-    bitrateRowsShown = nullptr;
-    ui.psychList->clear();
-    ui.emphasisList->clear();
+    ui_.layerList->clear();
+    ui_.modeList->clear();
+    ui_.bitrateList->clear();
+    bitrateRowsShown_ = nullptr;
+    ui_.psychList->clear();
+    ui_.emphasisList->clear();
 
     // A list that was empty makes its first appended row current.
-    appendTableRows(ui.layerList, layerRows);
-    appendTableRows(ui.modeList, modeRows);
-    appendTableRows(ui.psychList, psychModelRows);
-    appendTableRows(ui.emphasisList, emphasisRows);
+    appendTableRows(ui_.layerList, layerRows);
+    appendTableRows(ui_.modeList, modeRows);
+    appendTableRows(ui_.psychList, psychModelRows);
+    appendTableRows(ui_.emphasisList, emphasisRows);
 }
 
 void MPEGAudioPage::setState(const ConfigState& state)
 {
     updateBitrateList(state);
 
-    updateComboBox(ui.layerList, state);
-    updateComboBox(ui.modeList, state);
-    updateComboBox(ui.bitrateList, state);
-    updateComboBox(ui.psychList, state);
-    updateComboBox(ui.emphasisList, state);
+    updateComboBox(ui_.layerList, state);
+    updateComboBox(ui_.modeList, state);
+    updateComboBox(ui_.bitrateList, state);
+    updateComboBox(ui_.psychList, state);
+    updateComboBox(ui_.emphasisList, state);
 
-    updateCheckBox(ui.privateCheck, state);
-    updateCheckBox(ui.copyrightCheck, state);
-    updateCheckBox(ui.crcCheck, state);
-    updateCheckBox(ui.originalCheck, state);
+    updateCheckBox(ui_.privateCheck, state);
+    updateCheckBox(ui_.copyrightCheck, state);
+    updateCheckBox(ui_.crcCheck, state);
+    updateCheckBox(ui_.originalCheck, state);
 }
 
 void MPEGAudioPage::updateBitrateList(const ConfigState& state)
@@ -96,16 +96,16 @@ void MPEGAudioPage::updateBitrateList(const ConfigState& state)
     const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1();
     const char* const* rows = bitrateRowsFor(frequency, layer1);
     // The same rows again: the list already holds them (the selection is set afterwards).
-    if (rows == bitrateRowsShown && ui.bitrateList->count() == BitrateRows)
+    if (rows == bitrateRowsShown_ && ui_.bitrateList->count() == BitrateRows)
         return;
-    ui.bitrateList->clear();
-    appendBitrateRows(ui.bitrateList, rows);
-    bitrateRowsShown = rows;
+    ui_.bitrateList->clear();
+    appendBitrateRows(ui_.bitrateList, rows);
+    bitrateRowsShown_ = rows;
 }
 
 void MPEGAudioPage::updateComboBox(QComboBox* list, const ConfigState& state)
 {
-    const QString key = controlKeys.value(list);
+    const QString key = controlKeys_.value(list);
     const QSignalBlocker blocker(list);
     const QString text = state.value(key).toString();
     int current = -1;
@@ -121,7 +121,7 @@ void MPEGAudioPage::updateComboBox(QComboBox* list, const ConfigState& state)
 
 void MPEGAudioPage::updateCheckBox(QCheckBox* box, const ConfigState& state)
 {
-    const QString key = controlKeys.value(box);
+    const QString key = controlKeys_.value(box);
     const QSignalBlocker blocker(box);
     // The flags come down as the integer of the settings field (nonzero is true) and go up as
     // truth values; an absent entry reads as false.
@@ -132,14 +132,14 @@ void MPEGAudioPage::updateCheckBox(QCheckBox* box, const ConfigState& state)
 void MPEGAudioPage::emitChange(const QVariant& value)
 {
     ConfigState change;
-    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), value, true);
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())), value, true);
     emit stateChanged(change);
 }
 
 void MPEGAudioPage::slotChangeLayer(const QString& text)
 {
     ConfigState change;
-    change.insert(controlKeys.value(qobject_cast<QWidget*>(sender())), text, true);
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())), text, true);
     // The change set carries no sampling frequency, so until the dialog answers with the full
     // state the bitrate list shows the MPEG-1 list of the chosen layer.
     updateBitrateList(change);

@@ -54,10 +54,10 @@ private:
     // A change set holding the entry of the control that sent the current signal.
     void emitChange(const QVariant& value);
 
-    Ui::IMPEGAudioPage ui;
+    Ui::IMPEGAudioPage ui_;
     // Each control's state key; filled once in the constructor.
-    QMap<QWidget*, QString> controlKeys;
+    QMap<QWidget*, QString> controlKeys_;
     // The bitrate table the list holds now (null while it is empty), so that a state that keeps
     // the layer and frequency family does not refill the list with the same rows.
-    const char* const* bitrateRowsShown = nullptr;
+    const char* const* bitrateRowsShown_ = nullptr;
 };

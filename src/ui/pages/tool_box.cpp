@@ -11,26 +11,26 @@
 
 ToolBox::ToolBox(QWidget* parent, Qt::WindowFlags f) : QFrame(parent, f)
 {
-    mainLayout = new QVBoxLayout(this);
+    mainLayout_ = new QVBoxLayout(this);
 
-    scrollArea = new QScrollArea(this);
+    scrollArea_ = new QScrollArea(this);
     // Start from the default policy so that its height-for-width flag is kept.
-    QSizePolicy policy = scrollArea->sizePolicy();
+    QSizePolicy policy = scrollArea_->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::MinimumExpanding);
     policy.setVerticalPolicy(QSizePolicy::MinimumExpanding);
     policy.setHorizontalStretch(0);
     policy.setVerticalStretch(0);
-    scrollArea->setSizePolicy(policy);
-    scrollArea->setWidgetResizable(true);
+    scrollArea_->setSizePolicy(policy);
+    scrollArea_->setWidgetResizable(true);
 
-    itemFrame = new QFrame(this);
-    itemLayout = new QGridLayout(itemFrame);
+    itemFrame_ = new QFrame(this);
+    itemLayout_ = new QGridLayout(itemFrame_);
     // Sections pack upwards; spare height stays below the last one.
-    itemLayout->setAlignment(Qt::AlignTop);
+    itemLayout_->setAlignment(Qt::AlignTop);
 
-    scrollArea->setWidget(itemFrame);
-    mainLayout->addWidget(scrollArea);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
+    scrollArea_->setWidget(itemFrame_);
+    mainLayout_->addWidget(scrollArea_);
+    mainLayout_->setContentsMargins(0, 0, 0, 0);
 }
 
 ToolBox::~ToolBox() = default;
@@ -42,9 +42,9 @@ void ToolBox::addItem(QWidget* page, const QString& title)
 
     // An empty grid counts as one row, so the first header lands in the second grid row; the
     // empty first row takes no space.
-    const int row = itemLayout->rowCount();
+    const int row = itemLayout_->rowCount();
 
-    auto* button = new QPushButton(itemFrame);
+    auto* button = new QPushButton(itemFrame_);
     button->setMinimumSize(20, 20);
     button->setMaximumSize(20, 20);
     button->setCheckable(true);
@@ -56,16 +56,16 @@ void ToolBox::addItem(QWidget* page, const QString& title)
     icon.addFile(QStringLiteral(":/dlg_mpa/icons/right.png"), QSize(), QIcon::Normal, QIcon::Off);
     button->setIcon(icon);
 
-    auto* label = new QLabel(itemFrame);
+    auto* label = new QLabel(itemFrame_);
     label->setTextFormat(Qt::PlainText);
     label->setText(title);
     QFont font = label->font();
     font.setWeight(QFont::Bold);
     label->setFont(font);
 
-    itemLayout->addWidget(button, row, 0, 1, 1);
-    itemLayout->addWidget(label, row, 1, 1, 1);
-    itemLayout->addWidget(page, row + 1, 0, 1, 2);
+    itemLayout_->addWidget(button, row, 0, 1, 1);
+    itemLayout_->addWidget(label, row, 1, 1, 1);
+    itemLayout_->addWidget(page, row + 1, 0, 1, 2);
 
     // The header row stays in place; the rows below move up or down with the page.
     connect(button, &QPushButton::toggled, page, &QWidget::setVisible);

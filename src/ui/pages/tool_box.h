@@ -25,8 +25,8 @@ public:
 
 private:
     // All owned through parent-child ownership.
-    QScrollArea* scrollArea = nullptr; // fills the ToolBox, scrolls itemFrame
-    QFrame* itemFrame = nullptr;       // carries every section widget
-    QGridLayout* itemLayout = nullptr; // column 0 buttons, column 1 titles, pages span both
-    QVBoxLayout* mainLayout = nullptr; // holds scrollArea only
+    QScrollArea* scrollArea_ = nullptr; // fills the ToolBox, scrolls itemFrame
+    QFrame* itemFrame_ = nullptr;       // carries every section widget
+    QGridLayout* itemLayout_ = nullptr; // column 0 buttons, column 1 titles, pages span both
+    QVBoxLayout* mainLayout_ = nullptr; // holds scrollArea only
 };

@@ -31,9 +31,9 @@ public:
     explicit BitrateRowTexts(const int32_t* kbps)
     {
         for (int r = 0; r < BitrateRows; ++r) {
-            char* text = texts[r];
+            char* text = texts_[r];
             int32_t value = kbps[r];
-            char digits[sizeof texts[r]] = {};
+            char digits[sizeof texts_[r]] = {};
             int count = 0;
             do {
                 digits[count++] = static_cast<char>('0' + value % 10);
@@ -42,18 +42,18 @@ public:
             for (int d = 0; d < count; ++d)
                 text[d] = digits[count - 1 - d];
             text[count] = '\0';
-            pointers[r] = text;
+            pointers_[r] = text;
         }
-        pointers[BitrateRows] = nullptr;
+        pointers_[BitrateRows] = nullptr;
     }
     BitrateRowTexts(const BitrateRowTexts&) = delete;
     BitrateRowTexts& operator=(const BitrateRowTexts&) = delete;
 
-    const char* const* rows() const { return pointers; }
+    const char* const* rows() const { return pointers_; }
 
 private:
-    char texts[BitrateRows][4] = {}; // at most 448: three digits and a zero
-    const char* pointers[BitrateRows + 1] = {};
+    char texts_[BitrateRows][4] = {}; // at most 448: three digits and a zero
+    const char* pointers_[BitrateRows + 1] = {};
 };
 
 inline const BitrateRowTexts bitrateRowsMpeg1Layer1{qb::mpa::bitrateList(44100, true)};

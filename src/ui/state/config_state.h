@@ -25,27 +25,27 @@ public:
     // Inserts or replaces the entry of key.
     void insert(const QString& key, const QVariant& value, bool enabled = true)
     {
-        entries.insert(key, ConfigEntry{value, enabled});
+        entries_.insert(key, ConfigEntry{value, enabled});
     }
     // The entry of key; an absent key gives a null value, enabled.
-    ConfigEntry entry(const QString& key) const { return entries.value(key); }
+    ConfigEntry entry(const QString& key) const { return entries_.value(key); }
     // The value of key, or fallback when the state does not hold key.
     QVariant value(const QString& key, const QVariant& fallback = QVariant()) const
     {
-        auto it = entries.constFind(key);
-        return it == entries.constEnd() ? fallback : it->value;
+        auto it = entries_.constFind(key);
+        return it == entries_.constEnd() ? fallback : it->value;
     }
     bool enabled(const QString& key) const { return entry(key).enabled; }
-    bool contains(const QString& key) const { return entries.contains(key); }
-    bool isEmpty() const { return entries.isEmpty(); }
-    qsizetype size() const { return entries.size(); }
-    QList<QString> keys() const { return entries.keys(); }
+    bool contains(const QString& key) const { return entries_.contains(key); }
+    bool isEmpty() const { return entries_.isEmpty(); }
+    qsizetype size() const { return entries_.size(); }
+    QList<QString> keys() const { return entries_.keys(); }
 
-    bool operator==(const ConfigState& other) const { return entries == other.entries; }
+    bool operator==(const ConfigState& other) const { return entries_ == other.entries_; }
     bool operator!=(const ConfigState& other) const { return !(*this == other); }
 
 private:
-    QMap<QString, ConfigEntry> entries;
+    QMap<QString, ConfigEntry> entries_;
 };
 
 // State keys. Every control is bound to one of these texts, never to a settings field.
