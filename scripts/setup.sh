@@ -24,10 +24,15 @@ package_packages=(dpkg-dev file)
 # Packages the tests add: media tools that make test files, the independent Layer II encoder
 # library the encoder check is compared with, an X server for the native-window tests, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
-# language mode, and a Wayland compositor with Xwayland and Qt's Wayland platform.
+# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform, and the locale
+# sources that test_locales are generated from.
 test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
                valgrind python3 "${package_packages[@]}" lintian make man-db bash-completion
-               openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland)
+               openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
+               locales)
+# Locales the tests need generated: German writes numbers with a decimal comma, which the
+# settings files must not pick up.
+test_locales=(de_DE.UTF-8)
 
 install_missing() {
     local missing=()
@@ -42,6 +47,18 @@ install_missing() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
+}
+
+# Generates each of the given locales ("de_DE.UTF-8") that the system does not have yet.
+generate_missing_locales() {
+    local sudo="" l
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    for l in "$@"; do
+        # locale -a spells the codeset in lower case without the dash: de_DE.utf8.
+        locale -a 2>/dev/null | grep -qxF "${l%%.*}.utf8" && continue
+        echo "Generating the locale $l"
+        $sudo localedef -i "${l%%.*}" -f UTF-8 "$l"
+    done
 }
 
 build_tree() {
@@ -61,6 +78,7 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
+    generate_missing_locales "${test_locales[@]}"
     build_tree
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
     # The same suite once more, built with AddressSanitizer, LeakSanitizer and
