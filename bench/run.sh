@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The benchmark command: builds the module, the companions, mpa-config and the benchmark
-# programs (Release), makes the media files, and runs the three benchmarks side by side with
-# their peers (bench/bench.py). The report goes to bench/results.md (--short: to the build
-# folder) and to standard output.
+# programs (Release), makes the media files, and runs the benchmarks side by side with their
+# peers (bench/bench.py; the encode benchmark: bench/bench_encode.py). The report goes to
+# bench/results.md (--short: to the build folder) and to standard output; the encode report to
+# bench/results-encode.md.
 #   bench/run.sh [--short] [--no-build] [--build-dir DIR] [--out FILE] [--rounds N]
-#                [--only import,store,dialog]
+#                [--only import,store,dialog,encode]
+# The encode part runs in a full run, or with --only encode (also with --short).
 # --short: small files only, three rounds, no Xvfb; well under a minute (the CI smoke test).
 # Peers that are not installed (ffprobe, mediainfo, strace, Xvfb, libavformat) are skipped.
 set -euo pipefail
@@ -16,6 +18,7 @@ short=""
 nobuild=""
 out=""
 extra=()
+only=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --short) short=--short ;;
@@ -23,7 +26,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build=$2; shift ;;
     --out) out=$2; shift ;;
     --rounds) extra+=(--rounds "$2"); shift ;;
-    --only) extra+=(--only "$2"); shift ;;
+    --only) only=$2; shift ;;
     *) echo "usage: bench/run.sh [--short] [--no-build] [--build-dir DIR] [--out FILE]" \
             "[--rounds N] [--only PARTS]" >&2; exit 2 ;;
     esac
@@ -42,6 +45,20 @@ for f in bin/mpa-config lib/qb_config_mpa.so bench/qb_bench_import bench/qb_benc
 done
 
 media=$build/bench/media
+parts=${only:-import,store,dialog,encode}
+if [[ ",$parts," == *,encode,* ]] && { [ -z "$short" ] || [ -n "$only" ]; }; then
+    enc_out=$here/results-encode.md
+    enc_extra=()
+    [ -n "$short" ] && enc_out=$build/bench/results-encode-short.md
+    [ -z "$short" ] && [ -z "$only" ] && enc_extra+=(--readme "$here/README.md")
+    mkdir -p "$build/bench"
+    # Debian's python3 with python3-numpy (the SNR and sample comparisons).
+    /usr/bin/python3 "$here/bench_encode.py" --build "$build" --media "$media" --out "$enc_out" \
+        $short "${enc_extra[@]}"
+fi
+parts=$(echo ",$parts," | sed 's/,encode,/,/; s/^,//; s/,$//')
+[ -z "$parts" ] && exit 0
+[ -n "$only" ] && extra+=(--only "$parts")
 "$here/make_media.sh" "$media" $short
 disk=$build/bench
 if [ -z "$out" ]; then

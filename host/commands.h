@@ -16,6 +16,7 @@ int commandImport(Module& module, const Args& args);
 int commandSet(Module& module, const Args& args);
 int commandCheck(Module& module, const Args& args);
 int commandDialog(Module& module, const Args& args);
+int commandEncode(Module& module, const Args& args);
 
 // "mpa-config: <message>" on stderr.
 void reportError(const std::string& message);

@@ -26,6 +26,19 @@ const char usage[] =
     "                          files, no-initial-check, coloured, hide-banner, lock-preset\n"
     "                          (default basic,files,coloured). WINDOW is an X11 window id.\n"
     "                          Exit code 0 on OK, 1 on Cancel.\n"
+    "  encode [--settings FILE | --like MEDIA] [--jobs N] [--quiet] IN OUT\n"
+    "                          encode IN (WAV, AIFF, FLAC, ... as libsndfile reads them; - for\n"
+    "                          standard input) into the elementary MPEG audio stream OUT (- for\n"
+    "                          standard output) with the encoder library, after its check.\n"
+    "                          Settings: from FILE (.cfg/.ini), like the stream of MEDIA, or else\n"
+    "                          the MPEG-1 preset's defaults at IN's rate (48 kHz when that is\n"
+    "                          not 32, 44.1 or 48 kHz). IN is resampled to the settings' rate,\n"
+    "                          stereo folded to mono or mono spread to both channels as the mode\n"
+    "                          needs; more than two channels are refused. --jobs N: encode a\n"
+    "                          seekable IN in chunks on N threads (default: the machine's cores).\n"
+    "                          --quiet: no progress line (it shows only on a terminal anyway).\n"
+    "                          The check's messages and the notes go to stderr; exit 1 when the\n"
+    "                          check refuses or the encode fails, and then no OUT is left.\n"
     "\n"
     "Options:\n"
     "  --module PATH           the module to load (default: qb_config_mpa.so in\n"
@@ -43,6 +56,7 @@ struct Command {
 const Command commands[] = {
     {"info", commandInfo},   {"show", commandShow},   {"import", commandImport},
     {"set", commandSet},     {"check", commandCheck}, {"dialog", commandDialog},
+    {"encode", commandEncode},
 };
 
 } // namespace

@@ -104,6 +104,19 @@ typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource,
  *       Frees the encoder; null is allowed.
  *
  * Encoders are independent: different encoders may be used on different threads at once.
+ *
+ * The fields, in both layers: audio_layer picks the encoder; audio_mode the channel mode (joint
+ * stereo is written into every frame: Layer I picks the intensity bound per frame from the bits
+ * it has, Layer II keeps libtwolame's bound and codes the frames that libtwolame would write as
+ * plain stereo with the bound at subband 16); audio_bitrate the index into the layer's list of
+ * the frequency family; psych_model the psychoacoustic model (1 or 2) that drives the bit
+ * allocation; emphasis, extension (private bit), error_protection (CRC-16), copyright and
+ * original go into every frame header, any value but 0 setting a bit (emphasis only marks the
+ * stream, the PCM is not filtered); audio_frequency the sampling frequency, with ID 0 (MPEG-2
+ * lower sampling frequencies) at 16, 22.05 and 24 kHz. Padding slots keep the average bitrate
+ * exact at 44.1 and 22.05 kHz. A stream of N sample frames fed has ceil(N / frame_samples) MPEG
+ * frames: each frame carries the input frame it was fed with (plus the filterbank's delay,
+ * 481 samples at the decoder's output), no frames are held back.
  */
 #define MPA_ENC_API_VERSION 1
 

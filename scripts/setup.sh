@@ -14,20 +14,23 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
 
-# Packages to build and run the module and its host.
+# Packages to build and run the module and its host: the encoder library links libtwolame,
+# mpa-config encode reads audio with libsndfile and resamples with libsoxr.
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev
               qt6-tools-dev-tools qt6-l10n-tools libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
-              libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n)
+              libxkbcommon-x11-0 xvfb xauth qt6-translations-l10n libtwolame-dev libsndfile1-dev
+              libsoxr-dev)
 # Packages that building the Debian packages adds: dpkg-shlibdeps and dpkg-buildflags, file
 # (which CPack uses to find the binaries to strip and to run dpkg-shlibdeps on).
 package_packages=(dpkg-dev file)
-# Packages the tests add: media tools that make test files, the independent Layer II encoder
-# library the encoder check is compared with, an X server for the native-window tests, and the
+# Packages the tests add: media tools that make test files (sox makes the encode tests' input),
+# the decoders the encoded streams are checked with (ffmpeg, madplay), the twolame command, an X
+# server for the native-window tests, the tools that build and check the Debian packages, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
 # language mode, a Wayland compositor with Xwayland and Qt's Wayland platform, and the locale
 # sources that test_locales are generated from.
-test_packages=(ffmpeg twolame libtwolame-dev dvdauthor mjpegtools x11-utils xdotool imagemagick
-               valgrind python3 "${package_packages[@]}" lintian make man-db bash-completion
+test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
+               sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
                locales)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the

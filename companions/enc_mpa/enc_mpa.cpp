@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "enc_check.h"
 #include "enc_messages.h"
 #include "enc_presets.h"
 #include "enc_tables.h"
@@ -172,13 +173,14 @@ Stream checkEncodable(Reporter& out, const MPASettings& s, int32_t frequency)
     return st;
 }
 
-void checkFrequency(Reporter& out, const Preset& p, const Stream& st)
+// Judges the frequency against the target's list; true when the target refuses it.
+bool checkFrequency(Reporter& out, const Preset& p, const Stream& st)
 {
     if (!st.frequencyValid || p.frequencies[0] == 0)
-        return;
+        return false;
     for (int32_t allowed : p.frequencies) {
         if (allowed == st.frequency)
-            return;
+            return false;
     }
     const Level level = st.frequency == p.toleratedFrequency ? Level::Warning : p.frequencyLevel;
     if (p.frequencies[1] == 0) {
@@ -189,11 +191,13 @@ void checkFrequency(Reporter& out, const Preset& p, const Stream& st)
             level, p.name, int{p.frequencies[0]}, int{p.frequencies[1]}, int{p.frequencies[2]},
             int{st.frequency});
     }
+    return level == Level::Error;
 }
 
 // Video CD 1.1 takes 224 kbit/s stereo only; Video CD 2.0 also stereo 128, 192, 384 and mono
-// 64, 96, 192 kbit/s.
-void checkVideoCdBitrate(Reporter& out, const Preset& p, const Stream& st)
+// 64, 96, 192 kbit/s. After a refused frequency the hint that Video CD 2.0 takes the bitrate
+// is left out: no Video CD takes the stream.
+void checkVideoCdBitrate(Reporter& out, const Preset& p, const Stream& st, bool frequencyRefused)
 {
     const bool mono = st.mode == ModeMono;
     const int32_t k = st.kbps;
@@ -201,12 +205,12 @@ void checkVideoCdBitrate(Reporter& out, const Preset& p, const Stream& st)
         mono ? (k == 64 || k == 96 || k == 192) : (k == 128 || k == 192 || k == 224 || k == 384);
     if (!vcd20)
         out.error<ErrTargetModeBitrate>(p.name, int{k});
-    else if (mono || k != 224)
+    else if ((mono || k != 224) && !frequencyRefused)
         out.warning<WrnVideoCd20>(int{k});
 }
 
 // The target's layer, bitrate and mode rules.
-void checkStreamRules(Reporter& out, const Preset& p, const Stream& st)
+void checkStreamRules(Reporter& out, const Preset& p, const Stream& st, bool frequencyRefused)
 {
     bool layerFits = true;
     if (st.layerValid && p.layer != 0 && st.layer != p.layer) {
@@ -221,7 +225,7 @@ void checkStreamRules(Reporter& out, const Preset& p, const Stream& st)
                                                             int{p.bitrateKbps}, int{st.kbps});
         }
         if ((p.extras & VideoCdBitrates) != 0)
-            checkVideoCdBitrate(out, p, st);
+            checkVideoCdBitrate(out, p, st, frequencyRefused);
     }
     if (st.modeValid) {
         if (st.mode == ModeMono) {
@@ -271,8 +275,8 @@ int32_t check(Reporter& out, const MPASettings* settings, int32_t presetNumber, 
         out.warning<WrnNoMpegAudio>(found->name, found->carries);
 
     const Stream st = checkEncodable(out, *settings, frequency);
-    checkFrequency(out, preset, st);
-    checkStreamRules(out, preset, st);
+    const bool frequencyRefused = checkFrequency(out, preset, st);
+    checkStreamRules(out, preset, st, frequencyRefused);
     reportInformation(out, preset, *settings, st);
     return out.errors() == 0 ? 0 : 1;
 }
@@ -301,11 +305,17 @@ QB_ENC_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset
     return 0;
 }
 
+int32_t qb_enc::checkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
+                              int32_t preset, int32_t frequency)
+{
+    Reporter out(getResource);
+    return check(out, settings, preset, frequency);
+}
+
 QB_ENC_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
                                               const MPASettings* settings, int32_t preset,
                                               int32_t frequency, int32_t /*reserved*/,
                                               void* /*reserved_ptr*/)
 {
-    qb_enc::Reporter out(get_resource);
-    return qb_enc::check(out, settings, preset, frequency);
+    return qb_enc::checkSettings(get_resource, settings, preset, frequency);
 }

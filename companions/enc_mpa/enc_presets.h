@@ -16,7 +16,8 @@
 //   MPEG-1 (0)           32, 44.1 or 48 kHz (the lower sampling frequencies are MPEG-2's).
 //   MPEG-1 VideoCD (1)   needs 44.1 kHz and Layer 2; Video CD 1.1 takes only 224 kbit/s
 //                        stereo, Video CD 2.0 also stereo 128/192/384 and mono 64/96/192:
-//                        those give a warning, any other bitrate an error; joint stereo and
+//                        those give a warning (not after a refused frequency, when no
+//                        Video CD takes the stream), any other bitrate an error; joint stereo and
 //                        dual channel give a warning; expects no emphasis.
 //   MPEG-2 (2)           all six frequencies.
 //   MPEG-2 SuperVCD (3)  needs 44.1 kHz and Layer 2; expects no emphasis.

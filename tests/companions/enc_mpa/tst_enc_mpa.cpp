@@ -411,6 +411,13 @@ private slots:
         QTest::newRow("VCD 224 stereo passes") << c(VCD, 44100, 2, 0, 11) << 0 << none << none;
         QTest::newRow("VCD at 48 kHz rejected")
             << c(VCD, 48000, 2, 0, 11) << 1 << QStringList{"ErrTargetFrequency"} << none;
+        QTest::newRow("VCD 128 stereo at 22.05 kHz: no VCD 2.0 hint")
+            << c(VCD, 22050, 2, 0, 12) << 1 << QStringList{"ErrTargetFrequency"} << none;
+        QTest::newRow("VCD mono 96 at 48 kHz: no VCD 2.0 hint")
+            << c(VCD, 48000, 2, 3, 6) << 1 << QStringList{"ErrTargetFrequency"} << none;
+        QTest::newRow("VCD 112 stereo at 22.05 kHz: bitrate still refused")
+            << c(VCD, 22050, 2, 0, 11) << 1
+            << QStringList{"ErrTargetFrequency", "ErrTargetModeBitrate"} << none;
         QTest::newRow("VCD Layer 1 rejected, no bitrate rule")
             << c(VCD, 44100, 1, 0, 12) << 1 << QStringList{"ErrTargetLayer"} << none;
         QTest::newRow("VCD stereo 192 is VCD 2.0")
@@ -646,12 +653,12 @@ private slots:
         QFETCH(unsigned, given);
 
         // One error, two warnings and two information lines.
-        const Case faulty = c(MPA_PRESET_MPEG1_VCD, 48000, 2, 1, 10);
+        const Case faulty = c(MPA_PRESET_MPEG1_VCD, 44100, 2, 1, 10).psy(0);
         const Case passing = c(MPA_PRESET_MPEG1_VCD, 44100, 2, 1, 10);
         const MPAGetResourceFn resource = withGetResource ? &getResource : nullptr;
 
         for (const Case& k : {faulty, passing}) {
-            const bool isFaulty = k.frequency == faulty.frequency;
+            const bool isFaulty = k.psych == faulty.psych;
             CaptureScope scope(given);
             const auto s = k.settings();
             const int32_t verdict = lib.check(resource, s.get(), k.preset, k.frequency, 0, nullptr);

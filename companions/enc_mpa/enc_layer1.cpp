@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// Layer I encoder of ISO/IEC 11172-3 (2.4.1, 2.4.2, Annex C.1) and, at 16, 22.05 and 24 kHz,
+// ISO/IEC 13818-3: 384 samples per frame through the analysis filterbank, one scale factor per
+// subband and channel, an allocation driven by the psychoacoustic model, uniform quantisers.
+//
+// Bit allocation: the subband (and channel) of the smallest mask-to-noise ratio
+// (SNR of its quantiser - SMR) gets the next step while the frame has bits for it, until no step
+// fits. Dual channel shares the frame's bits between the channels like stereo.
+// Joint stereo codes the subbands from the bound up as intensity stereo: one allocation and one
+// set of samples (of (L + R) / 2) with a scale factor per channel that keeps each channel's
+// energy. The bound is the highest of 16, 12, 8, 4 at which every subband can reach its SMR
+// with the frame's bits (4 when none can).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "dsp/analysis_filterbank.h"
+#include "dsp/bit_writer.h"
+#include "dsp/crc16.h"
+#include "dsp/mpa_tables.h"
+#include "dsp/psycho.h"
+#include "enc_backend.h"
+#include "enc_tables.h"
+#include "qb_enc_mpa.h"
+
+namespace qb_enc {
+namespace {
+
+using qb_dsp::kSubbands;
+
+constexpr int kFrameSamples = 384;
+constexpr int kBlocks = 12;     // subband samples per subband and frame
+constexpr int kPsyLength = 512; // the model's window
+// The model looks at 512 samples centred on the frame's subband samples: those lag the input by
+// the filterbank's delay (256 - 16 samples, the window's centre against the matrix's phase).
+constexpr int kPsyHistory = kPsyLength + kFrameSamples;
+constexpr int kPsyStart = kPsyHistory - kFrameSamples / 2 - (256 - 16) - kPsyLength / 2;
+static_assert(kPsyStart >= 0 && kPsyStart + kPsyLength <= kPsyHistory);
+
+constexpr int kHeaderBits = 32;
+constexpr int kCrcBits = 16;
+constexpr int kAllocationBits = 4;
+constexpr int kScaleFactorBits = 6;
+
+int samplingCode(int32_t hz)
+{
+    switch (hz) {
+    case 44100:
+    case 22050:
+        return 0;
+    case 48000:
+    case 24000:
+        return 1;
+    default: // 32000, 16000
+        return 2;
+    }
+}
+
+class Layer1Encoder final : public Backend
+{
+public:
+    explicit Layer1Encoder(const EncoderParams& p)
+        : p_(p), channels_(p.channels), psy_{qb_dsp::PsychoModel(p.psychModel, p.frequency,
+                                                                 p.kbps / p.channels),
+                                             qb_dsp::PsychoModel(p.psychModel, p.frequency,
+                                                                 p.kbps / p.channels)}
+    {
+        const FrameSize size = frameSize(1, p.kbps, p.frequency);
+        frameBytes_ = size.bytes;
+        paddingBytes_ = size.paddingBytes;
+        slotRemainder_ = static_cast<int32_t>(int64_t{12000} * p.kbps % p.frequency);
+        std::memset(history_, 0, sizeof history_);
+    }
+
+    int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
+    {
+        const bool padded = nextPadding();
+        const int32_t bytes = frameBytes_ + (padded ? paddingBytes_ : 0);
+        if (outSize < bytes)
+            return MPA_ENC_ERR_BUFFER;
+        analyse(pcm);
+        int bound = kSubbands;
+        int modeExtension = 0;
+        const int32_t budget = bytes * 8 - kHeaderBits - (p_.crc ? kCrcBits : 0);
+        if (p_.mode == ModeJointStereo) {
+            modeExtension = chooseBound(budget);
+            bound = 4 * (modeExtension + 1);
+            combineIntensity(bound);
+        }
+        allocate(bound, budget);
+        return write(out, bytes, padded, bound, modeExtension);
+    }
+
+private:
+    // The padding slot keeps the average frame length exact where 12 * bitrate / frequency is
+    // no whole number of slots (44.1 and 22.05 kHz).
+    bool nextPadding()
+    {
+        if (paddingBytes_ == 0)
+            return false;
+        rest_ += slotRemainder_;
+        if (rest_ >= p_.frequency) {
+            rest_ -= p_.frequency;
+            return true;
+        }
+        return false;
+    }
+
+    void analyse(const float* pcm)
+    {
+        const float* sf = qb_dsp::scaleFactors();
+        for (int ch = 0; ch < channels_; ++ch) {
+            for (int b = 0; b < kBlocks; ++b)
+                bank_[ch].process(pcm + (b * kSubbands) * channels_ + ch, channels_,
+                                  sample_[ch][b]);
+            float* h = history_[ch];
+            std::memmove(h, h + kFrameSamples, sizeof(float) * (kPsyHistory - kFrameSamples));
+            for (int i = 0; i < kFrameSamples; ++i)
+                h[kPsyHistory - kFrameSamples + i] = pcm[i * channels_ + ch];
+            float peakValue[kSubbands];
+            for (int sb = 0; sb < kSubbands; ++sb) {
+                float peak = 0.0f;
+                for (int b = 0; b < kBlocks; ++b)
+                    peak = std::max(peak, std::fabs(sample_[ch][b][sb]));
+                scf_[ch][sb] = qb_dsp::scaleFactorIndex(peak);
+                peakValue[sb] = sf[scf_[ch][sb]];
+            }
+            psy_[ch].smr(h + kPsyStart, peakValue, smr_[ch]);
+        }
+    }
+
+    // The bits a subband needs to reach its SMR (allocation, scale factors, samples).
+    int demandOf(int sb, bool intensity) const
+    {
+        int bits = 0;
+        if (intensity) {
+            const float target = std::max(smr_[0][sb], smr_[1][sb]);
+            const int a = allocationFor(target);
+            return a == 0 ? 0 : 2 * kScaleFactorBits + kBlocks * (a + 1);
+        }
+        for (int ch = 0; ch < channels_; ++ch) {
+            const int a = allocationFor(smr_[ch][sb]);
+            if (a != 0)
+                bits += kScaleFactorBits + kBlocks * (a + 1);
+        }
+        return bits;
+    }
+
+    static int allocationFor(float smr)
+    {
+        for (int a = 0; a <= qb_dsp::kLayer1MaxAllocation; ++a) {
+            if (qb_dsp::kLayer1Snr[a] >= smr)
+                return a;
+        }
+        return qb_dsp::kLayer1MaxAllocation;
+    }
+
+    static int allocationFieldBits(int bound, int channels)
+    {
+        return kAllocationBits * (bound * channels + (kSubbands - bound));
+    }
+
+    int chooseBound(int32_t budget) const
+    {
+        for (int ext = 3; ext > 0; --ext) {
+            const int bound = 4 * (ext + 1);
+            int32_t need = allocationFieldBits(bound, 2);
+            for (int sb = 0; sb < kSubbands; ++sb)
+                need += demandOf(sb, sb >= bound);
+            if (need <= budget)
+                return ext;
+        }
+        return 0;
+    }
+
+    // Intensity subbands: the samples of (L + R) / 2 in channel 0, and a scale factor per
+    // channel that keeps the channel's energy.
+    void combineIntensity(int bound)
+    {
+        const float* sf = qb_dsp::scaleFactors();
+        for (int sb = bound; sb < kSubbands; ++sb) {
+            double eL = 0.0, eR = 0.0, eM = 0.0;
+            float peak = 0.0f;
+            for (int b = 0; b < kBlocks; ++b) {
+                const float l = sample_[0][b][sb], r = sample_[1][b][sb];
+                const float m = 0.5f * (l + r);
+                eL += double{l} * l;
+                eR += double{r} * r;
+                eM += double{m} * m;
+                sample_[0][b][sb] = m;
+                peak = std::max(peak, std::fabs(m));
+            }
+            const int mIndex = qb_dsp::scaleFactorIndex(peak);
+            joint_[sb] = mIndex;
+            const double mScale = sf[mIndex];
+            for (int ch = 0; ch < 2; ++ch) {
+                const double e = ch == 0 ? eL : eR;
+                const double gain = eM > 1e-30 ? std::sqrt(e / eM) : 0.0;
+                scf_[ch][sb] = qb_dsp::scaleFactorIndex(static_cast<float>(mScale * gain));
+            }
+        }
+    }
+
+    // The greedy allocation: the field (subband and channel, or intensity subband) of the
+    // smallest MNR takes its next step while a step fits. A field whose step does not fit never
+    // fits again (the bits left only shrink), so it leaves the heap for good. Ties go to the
+    // lower subband, then the lower channel.
+    struct Candidate
+    {
+        float mnr;
+        int16_t sb;
+        int16_t ch;
+    };
+    static bool later(const Candidate& a, const Candidate& b)
+    {
+        if (a.mnr != b.mnr)
+            return a.mnr > b.mnr;
+        return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
+    }
+
+    float smrOf(int ch, int sb, int bound) const
+    {
+        return sb >= bound ? std::max(smr_[0][sb], smr_[1][sb]) : smr_[ch][sb];
+    }
+
+    void allocate(int bound, int32_t budget)
+    {
+        std::memset(alloc_, 0, sizeof alloc_);
+        int32_t left = budget - allocationFieldBits(bound, channels_);
+        Candidate heap[2 * kSubbands];
+        int size = 0;
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            const int fields = sb >= bound ? 1 : channels_;
+            for (int ch = 0; ch < fields; ++ch) {
+                heap[size++] = {qb_dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
+                                static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
+            }
+        }
+        std::make_heap(heap, heap + size, later);
+        while (size > 0) {
+            std::pop_heap(heap, heap + size, later);
+            Candidate& c = heap[size - 1];
+            int& a = alloc_[c.ch][c.sb];
+            const int cost = stepCost(a, c.sb >= bound);
+            if (cost > left) {
+                --size;
+                continue;
+            }
+            left -= cost;
+            ++a;
+            if (a >= qb_dsp::kLayer1MaxAllocation) {
+                --size;
+                continue;
+            }
+            c.mnr = qb_dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
+            std::push_heap(heap, heap + size, later);
+        }
+        for (int sb = bound; sb < kSubbands; ++sb)
+            alloc_[1][sb] = alloc_[0][sb];
+    }
+
+    int stepCost(int a, bool intensity) const
+    {
+        if (a == 0)
+            return (intensity ? 2 : 1) * kScaleFactorBits + kBlocks * 2;
+        return kBlocks;
+    }
+
+    static uint32_t quantise(float x, int a)
+    {
+        const int levels = (2 << a) - 1; // 2^(a+1) - 1
+        const float q = (x * levels + (levels - 1)) * 0.5f;
+        int c = static_cast<int>(std::lround(q));
+        return static_cast<uint32_t>(std::clamp(c, 0, levels - 1));
+    }
+
+    int32_t write(uint8_t* out, int32_t bytes, bool padded, int bound, int modeExtension)
+    {
+        qb_dsp::BitWriter w(out, bytes);
+        const uint32_t id = isLsfFrequency(p_.frequency) ? 0 : 1;
+        // Header (2.4.1.3): syncword, ID, layer '11', protection_bit (0: CRC follows), then the
+        // 16 bits that the CRC covers.
+        const uint32_t tail =
+            (static_cast<uint32_t>(p_.index) << 12) |
+            (static_cast<uint32_t>(samplingCode(p_.frequency)) << 10) | ((padded ? 1u : 0u) << 9) |
+            ((p_.privateBit ? 1u : 0u) << 8) | (static_cast<uint32_t>(p_.mode) << 6) |
+            (static_cast<uint32_t>(modeExtension) << 4) | ((p_.copyright ? 1u : 0u) << 3) |
+            ((p_.original ? 1u : 0u) << 2) | static_cast<uint32_t>(p_.emphasis & 3);
+        w.put(0xFFF, 12);
+        w.put(id, 1);
+        w.put(3, 2);
+        w.put(p_.crc ? 0 : 1, 1);
+        w.put(tail, 16);
+        const int64_t crcAt = w.position();
+        if (p_.crc)
+            w.put(0, kCrcBits);
+        qb_dsp::Crc16 crc;
+        crc.add(tail, 16);
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            const int fields = sb >= bound ? 1 : channels_;
+            for (int ch = 0; ch < fields; ++ch) {
+                w.put(static_cast<uint32_t>(alloc_[ch][sb]), kAllocationBits);
+                crc.add(static_cast<uint32_t>(alloc_[ch][sb]), kAllocationBits);
+            }
+        }
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            for (int ch = 0; ch < channels_; ++ch) {
+                if (alloc_[ch][sb] != 0)
+                    w.put(static_cast<uint32_t>(scf_[ch][sb]), kScaleFactorBits);
+            }
+        }
+        const float* sf = qb_dsp::scaleFactors();
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int sb = 0; sb < kSubbands; ++sb) {
+                const int fields = sb >= bound ? 1 : channels_;
+                for (int ch = 0; ch < fields; ++ch) {
+                    const int a = alloc_[ch][sb];
+                    if (a == 0)
+                        continue;
+                    const int index = sb >= bound ? joint_[sb] : scf_[ch][sb];
+                    w.put(quantise(sample_[ch][b][sb] / sf[index], a), a + 1);
+                }
+            }
+        }
+        if (w.overrun())
+            return MPA_ENC_ERR_INTERNAL;
+        if (p_.crc) {
+            const uint16_t v = crc.value();
+            out[crcAt / 8] = static_cast<uint8_t>(v >> 8);
+            out[crcAt / 8 + 1] = static_cast<uint8_t>(v & 0xFF);
+        }
+        return bytes;
+    }
+
+    EncoderParams p_;
+    int channels_;
+    int32_t frameBytes_ = 0;
+    int32_t paddingBytes_ = 0;
+    int32_t slotRemainder_ = 0;
+    int32_t rest_ = 0;
+    qb_dsp::AnalysisFilterbank bank_[2];
+    qb_dsp::PsychoModel psy_[2];
+    float history_[2][kPsyHistory];
+    float sample_[2][kBlocks][kSubbands];
+    float smr_[2][kSubbands];
+    int scf_[2][kSubbands];
+    int joint_[kSubbands]; // scale factor of the intensity samples
+    int alloc_[2][kSubbands];
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeLayer1Encoder(const EncoderParams& params)
+{
+    return std::unique_ptr<Backend>(new (std::nothrow) Layer1Encoder(params));
+}
+
+} // namespace qb_enc

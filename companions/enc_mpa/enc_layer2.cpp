@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// Layer II through libtwolame: every field of the settings mapped onto its options.
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include <twolame.h>
+
+#include "enc_backend.h"
+#include "enc_layer2_joint.h"
+#include "enc_tables.h"
+#include "qb_enc_mpa.h"
+
+namespace qb_enc {
+namespace {
+
+TWOLAME_MPEG_mode twolameMode(int32_t mode)
+{
+    switch (mode) {
+    case ModeJointStereo:
+        return TWOLAME_JOINT_STEREO;
+    case ModeDualChannel:
+        return TWOLAME_DUAL_CHANNEL;
+    case ModeMono:
+        return TWOLAME_MONO;
+    default:
+        return TWOLAME_STEREO;
+    }
+}
+
+TWOLAME_Emphasis twolameEmphasis(int32_t emphasis)
+{
+    if (emphasis == Emphasis5015)
+        return TWOLAME_EMPHASIS_5;
+    if (emphasis == EmphasisCcittJ17)
+        return TWOLAME_EMPHASIS_C;
+    return TWOLAME_EMPHASIS_N;
+}
+
+// The library's set-up builds shared tables on first use; one set-up at a time keeps encoders
+// opened on different threads apart. Encoding itself touches only the encoder's own options.
+std::mutex& setupMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+class Layer2Encoder final : public Backend
+{
+public:
+    ~Layer2Encoder() override
+    {
+        if (options_)
+            twolame_close(&options_);
+    }
+
+    bool open(const EncoderParams& p)
+    {
+        std::lock_guard<std::mutex> lock(setupMutex());
+        options_ = twolame_init();
+        if (!options_)
+            return false;
+        joint_ = p.mode == ModeJointStereo;
+        frequency_ = p.frequency;
+        bool ok = twolame_set_verbosity(options_, 0) == 0;
+        ok = ok && twolame_set_in_samplerate(options_, p.frequency) == 0;
+        ok = ok && twolame_set_out_samplerate(options_, p.frequency) == 0;
+        ok = ok && twolame_set_num_channels(options_, p.channels) == 0;
+        ok = ok && twolame_set_mode(options_, twolameMode(p.mode)) == 0;
+        ok = ok && twolame_set_version(options_, isLsfFrequency(p.frequency) ? TWOLAME_MPEG2
+                                                                             : TWOLAME_MPEG1) == 0;
+        ok = ok && twolame_set_bitrate(options_, p.kbps) == 0;
+        ok = ok && twolame_set_psymodel(options_, p.psychModel) == 0;
+        ok = ok && twolame_set_emphasis(options_, twolameEmphasis(p.emphasis)) == 0;
+        ok = ok && twolame_set_error_protection(options_, p.crc ? 1 : 0) == 0;
+        ok = ok && twolame_set_extension(options_, p.privateBit ? 1 : 0) == 0;
+        ok = ok && twolame_set_copyright(options_, p.copyright ? 1 : 0) == 0;
+        ok = ok && twolame_set_original(options_, p.original ? 1 : 0) == 0;
+        // Padding slots where the frame length is not whole (44.1 and 22.05 kHz): the library
+        // pads the frames that keep the average bitrate exact, as ISO/IEC 11172-3 2.4.3.1 asks.
+        ok = ok && twolame_set_padding(options_, TWOLAME_PAD_ALL) == 0;
+        // Full-scale floats stay full scale (the library multiplies them by 32768).
+        ok = ok && twolame_set_scale(options_, 1.0f) == 0;
+        return ok && twolame_init_params(options_) == 0;
+    }
+
+    // The library wants room for more than one frame: it writes into a buffer of its own size,
+    // and the frame goes to out when it fits.
+    int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
+    {
+        const int n = twolame_encode_buffer_float32_interleaved(
+            options_, pcm, TWOLAME_SAMPLES_PER_FRAME, buffer_, sizeof buffer_);
+        if (n < 0 || n > static_cast<int>(sizeof buffer_))
+            return MPA_ENC_ERR_INTERNAL;
+        if (n > outSize)
+            return MPA_ENC_ERR_BUFFER;
+        if (joint_ && n > 0 && keepJointStereo(buffer_, n, frequency_) < 0)
+            return MPA_ENC_ERR_INTERNAL;
+        std::memcpy(out, buffer_, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    twolame_options* options_ = nullptr;
+    bool joint_ = false;
+    int32_t frequency_ = 0;
+    uint8_t buffer_[16384]; // several of the largest frames (1253 bytes: 384 kbit/s, 44.1 kHz)
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeLayer2Encoder(const EncoderParams& params)
+{
+    std::unique_ptr<Layer2Encoder> encoder(new (std::nothrow) Layer2Encoder);
+    if (!encoder || !encoder->open(params))
+        return nullptr;
+    return encoder;
+}
+
+} // namespace qb_enc

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+#include "encode_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "output_file.h"
+#include "pcm_input.h"
+#include "progress_line.h"
+
+namespace {
+
+constexpr int64_t blockFrames = 8 * 1152;
+// Frames a chunk's encoder runs before the chunk starts. The filterbank looks 512 samples back
+// and the psychoacoustic models a block or two; eight frames is several times either.
+constexpr int64_t minPrimeFrames = 8;
+constexpr int64_t tailFrames = 2;
+// A chunk is about this long unless the input is short for the number of jobs.
+constexpr double chunkSeconds = 20.0;
+constexpr double minChunkSeconds = 4.0;
+
+// Bytes of the frame whose header starts at p (size bytes available), 0 when it is not a frame
+// header of this encoder's stream.
+int64_t frameLength(const MPAEncoderInfo& info, const uint8_t* p, std::size_t size)
+{
+    if (size < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+        return 0;
+    const bool padded = (p[2] & 0x02) != 0;
+    return info.frame_bytes + (padded ? (info.layer == 1 ? 4 : 1) : 0);
+}
+
+// Encoder output of one chunk, split at frame boundaries.
+struct FrameList
+{
+    std::vector<uint8_t> bytes;
+    std::vector<std::size_t> starts;
+    bool bad = false;
+    void add(const uint8_t* data, std::size_t size, const MPAEncoderInfo& info)
+    {
+        const std::size_t base = bytes.size();
+        bytes.insert(bytes.end(), data, data + size);
+        // Frames never straddle two calls: each call writes whole frames.
+        std::size_t at = base;
+        while (at < bytes.size()) {
+            const int64_t len = frameLength(info, bytes.data() + at, bytes.size() - at);
+            if (len <= 0 || at + static_cast<std::size_t>(len) > bytes.size()) {
+                bad = true;
+                return;
+            }
+            starts.push_back(at);
+            at += static_cast<std::size_t>(len);
+        }
+    }
+};
+
+// Room for the frames of one block. libtwolame asks for more room than the frame it writes
+// (it prints "bit_stream buffer full" when given exactly mpaEncoderMaxOutput), so a spare
+// margin goes on top.
+std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
+{
+    return static_cast<std::size_t>(
+               std::max(lib.maxOutput(encoder, blockFrames), lib.maxOutput(encoder, 0))) +
+           4096;
+}
+
+} // namespace
+
+bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, OutputFile& output,
+                  ProgressLine& progress, std::string& error)
+{
+    const EncoderLibrary& lib = *job.library;
+    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * job.info.channels));
+    std::vector<uint8_t> out(outputRoom(lib, encoder));
+    int64_t done = 0;
+    for (;;) {
+        const int64_t got = input.read(pcm.data(), blockFrames);
+        if (got < 0) {
+            error = input.error();
+            return false;
+        }
+        if (got == 0)
+            break;
+        const int32_t n = lib.feed(encoder, pcm.data(), MPA_PCM_F32, static_cast<int32_t>(got),
+                                   out.data(), static_cast<int32_t>(out.size()));
+        if (n < 0) {
+            error = std::string("encoder: ") + encoderErrorText(n);
+            return false;
+        }
+        if (!output.write(out.data(), static_cast<std::size_t>(n), error))
+            return false;
+        done += got;
+        progress.update(done);
+    }
+    const int32_t n = lib.flush(encoder, out.data(), static_cast<int32_t>(out.size()));
+    if (n < 0) {
+        error = std::string("encoder: ") + encoderErrorText(n);
+        return false;
+    }
+    return output.write(out.data(), static_cast<std::size_t>(n), error);
+}
+
+int64_t paddingPeriod(const MPAEncoderInfo& info)
+{
+    // Slots of a frame: frame_samples / 8 * bitrate / rate bytes (Layer I: slots of four
+    // bytes). The fraction's denominator is the period of the padding pattern.
+    const int64_t slotBytes = info.layer == 1 ? 4 : 1;
+    const int64_t num = int64_t(info.frame_samples) * info.bitrate_kbps * 125 / slotBytes;
+    const int64_t rate = info.sample_rate;
+    return rate / std::gcd(num, rate);
+}
+
+ChunkPlan planChunks(const MPAEncoderInfo& info, int64_t totalFrames, int jobs)
+{
+    ChunkPlan plan;
+    if (jobs < 2 || totalFrames <= 0 || info.frame_samples <= 0)
+        return plan;
+    const int64_t period = paddingPeriod(info);
+    const double frameSeconds = double(info.frame_samples) / info.sample_rate;
+    const int64_t mpegFrames = (totalFrames + info.frame_samples - 1) / info.frame_samples;
+    auto roundUp = [period](int64_t n) { return (n + period - 1) / period * period; };
+    // Two chunks a job at least, so that the last chunks do not leave threads idle.
+    int64_t chunk = static_cast<int64_t>(chunkSeconds / frameSeconds);
+    chunk = std::min(chunk, mpegFrames / (2 * jobs));
+    chunk = roundUp(std::max(chunk, static_cast<int64_t>(minChunkSeconds / frameSeconds)));
+    plan.chunkFrames = chunk;
+    plan.primeFrames = roundUp(minPrimeFrames);
+    plan.tailFrames = tailFrames;
+    plan.chunks = (mpegFrames + chunk - 1) / chunk;
+    if (plan.chunks < 2)
+        plan.chunks = 0;
+    return plan;
+}
+
+namespace {
+
+struct ChunkResult
+{
+    bool ok = false;
+    bool atEnd = false; // the input ended inside this chunk
+    std::vector<uint8_t> bytes;
+    int64_t sampleFrames = 0;
+    std::string error;
+};
+
+// Encodes chunk index of plan: the encoder starts primeFrames before the chunk and runs
+// tailFrames past it; only the chunk's own frames are kept.
+ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t index, PcmInput& input)
+{
+    ChunkResult r;
+    const EncoderLibrary& lib = *job.library;
+    const MPAEncoderInfo& info = job.info;
+    const int64_t fs = info.frame_samples;
+    const bool last = index == plan.chunks - 1;
+    const int64_t firstFrame = index * plan.chunkFrames;
+    const int64_t primeStart = std::max<int64_t>(0, firstFrame - plan.primeFrames);
+    const int64_t drop = firstFrame - primeStart;
+    const int64_t endFrame = firstFrame + plan.chunkFrames + plan.tailFrames;
+
+    MPAEncoder* encoder = nullptr;
+    int32_t rc = lib.open(nullptr, &job.settings, &encoder);
+    if (rc != 0 || !encoder) {
+        r.error = std::string("encoder: ") + encoderErrorText(rc);
+        return r;
+    }
+    if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error)) {
+        lib.close(encoder);
+        return r;
+    }
+    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * info.channels));
+    std::vector<uint8_t> out(outputRoom(lib, encoder));
+    FrameList frames;
+    int64_t want = last ? INT64_MAX : (endFrame - primeStart) * fs;
+    int64_t fed = 0;
+    bool ended = false;
+    while (fed < want) {
+        const int64_t got = input.read(pcm.data(), std::min(blockFrames, want - fed));
+        if (got < 0) {
+            r.error = input.error();
+            lib.close(encoder);
+            return r;
+        }
+        if (got == 0) {
+            ended = true;
+            break;
+        }
+        rc = lib.feed(encoder, pcm.data(), MPA_PCM_F32, static_cast<int32_t>(got), out.data(),
+                      static_cast<int32_t>(out.size()));
+        if (rc < 0)
+            break;
+        frames.add(out.data(), static_cast<std::size_t>(rc), info);
+        fed += got;
+    }
+    // The end of the input: pad the last frame as a single run does.
+    const bool hitEnd = ended && fed < (firstFrame + plan.chunkFrames - primeStart) * fs;
+    if (rc >= 0 && (last || hitEnd)) {
+        rc = lib.flush(encoder, out.data(), static_cast<int32_t>(out.size()));
+        if (rc >= 0)
+            frames.add(out.data(), static_cast<std::size_t>(rc), info);
+    }
+    lib.close(encoder);
+    if (rc < 0) {
+        r.error = std::string("encoder: ") + encoderErrorText(rc);
+        return r;
+    }
+    if (frames.bad) {
+        r.error = "encoder: output that does not split into frames";
+        return r;
+    }
+    const int64_t count = static_cast<int64_t>(frames.starts.size());
+    const int64_t keepFrom = std::min(drop, count);
+    const int64_t keepTo = (last || hitEnd) ? count : std::min(count, drop + plan.chunkFrames);
+    if (keepFrom < keepTo) {
+        const std::size_t a = frames.starts[static_cast<std::size_t>(keepFrom)];
+        const std::size_t b =
+            keepTo < count ? frames.starts[static_cast<std::size_t>(keepTo)] : frames.bytes.size();
+        r.bytes.assign(frames.bytes.begin() + static_cast<std::ptrdiff_t>(a),
+                       frames.bytes.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+    r.atEnd = last || hitEnd;
+    r.sampleFrames = std::max<int64_t>(0, fed - drop * fs);
+    if (!r.atEnd)
+        r.sampleFrames = std::min(r.sampleFrames, plan.chunkFrames * fs);
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+bool encodeParallel(const EncodeJob& job, const ChunkPlan& plan, int jobs, OutputFile& output,
+                    ProgressLine& progress, std::string& error)
+{
+    const int64_t window = jobs + 2;
+    std::mutex m;
+    std::condition_variable changed;
+    std::map<int64_t, ChunkResult> ready;
+    int64_t next = 0;    // next chunk to hand out
+    int64_t written = 0; // chunks written
+    bool stop = false;
+
+    auto worker = [&]() {
+        PcmInput input;
+        std::string openError;
+        const bool opened = input.open(job.inputPath, openError);
+        for (;;) {
+            int64_t index;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                changed.wait(
+                    lock, [&] { return stop || next >= plan.chunks || next < written + window; });
+                if (stop || next >= plan.chunks)
+                    return;
+                index = next++;
+            }
+            ChunkResult r;
+            if (opened)
+                r = encodeChunk(job, plan, index, input);
+            else
+                r.error = openError;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ready[index] = std::move(r);
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i)
+        threads.emplace_back(worker);
+
+    bool ok = true;
+    int64_t done = 0;
+    while (written < plan.chunks) {
+        ChunkResult r;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return ready.count(written) != 0; });
+            r = std::move(ready[written]);
+            ready.erase(written);
+        }
+        if (!r.ok) {
+            error = r.error;
+            ok = false;
+            break;
+        }
+        if (!output.write(r.bytes.data(), r.bytes.size(), error)) {
+            ok = false;
+            break;
+        }
+        done += r.sampleFrames;
+        progress.update(done);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            ++written;
+            if (r.atEnd) {
+                // The input ended earlier than its length said: later chunks hold nothing.
+                written = plan.chunks;
+                stop = true;
+            }
+        }
+        changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+    return ok;
+}

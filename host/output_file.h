@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The output of an encode, written so that no partial file is ever left under the final name:
+// the stream goes to a temporary file beside it, which is renamed at the end and removed on
+// failure, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE. "-" writes to standard output instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the temporary file unless commit() succeeded.
+    ~OutputFile();
+
+    bool open(const std::string& path, std::string& error);
+    bool write(const uint8_t* data, std::size_t size, std::string& error);
+    // Flushes the data to the disk and renames the temporary file to the final name.
+    bool commit(std::string& error);
+    uint64_t bytesWritten() const { return written_; }
+    // Removes the temporary file (nothing for standard output).
+    void abandon();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool toStdout_ = false;
+    uint64_t written_ = 0;
+};

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "pcm_input.h"
+
+#include <algorithm>
+#include <numeric>
+#include <sndfile.h>
+#include <soxr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t blockFrames = 4096;
+// Input frames read before a resampled restart point, so that the resampler's filter has its
+// history when the first kept output frame comes out.
+constexpr int64_t resampleLead = 4096;
+
+} // namespace
+
+PcmInput::~PcmInput()
+{
+    closeResampler();
+    if (file_)
+        sf_close(file_);
+}
+
+bool PcmInput::open(const std::string& path, std::string& error)
+{
+    SF_INFO info{};
+    if (path == "-")
+        file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, 0);
+    else
+        file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file_) {
+        error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
+                sf_strerror(nullptr);
+        return false;
+    }
+    channels_ = info.channels;
+    rate_ = info.samplerate;
+    seekable_ = info.seekable != 0 && path != "-";
+    // A stream on a pipe reports a huge or zero length; only a seekable file's length holds.
+    frames_ = seekable_ ? info.frames : -1;
+    if (channels_ < 1 || rate_ < 1) {
+        error = "cannot read " + path + ": no audio channels or no sample rate";
+        return false;
+    }
+    return true;
+}
+
+void PcmInput::closeResampler()
+{
+    if (soxr_)
+        soxr_delete(soxr_);
+    soxr_ = nullptr;
+}
+
+bool PcmInput::start(int outChannels, int outRate, int64_t start, std::string& error)
+{
+    outChannels_ = outChannels;
+    outRate_ = outRate;
+    closeResampler();
+    pending_.clear();
+    pendingAt_ = 0;
+    inputDone_ = false;
+    drained_ = false;
+    discard_ = 0;
+    int64_t inputStart = start;
+    if (resampling()) {
+        // Restart at an input frame whose time is a whole output frame: a multiple of
+        // rate/gcd input frames is a multiple of outRate/gcd output frames, so the resampler
+        // starts in the same phase as a run from the beginning.
+        const int64_t g = std::gcd<int64_t>(rate_, outRate_);
+        const int64_t inStep = rate_ / g;
+        const int64_t outStep = outRate_ / g;
+        const int64_t want = start * rate_ / outRate_ - resampleLead;
+        const int64_t k = want > 0 ? want / inStep : 0;
+        inputStart = k * inStep;
+        discard_ = start - k * outStep;
+        soxr_error_t e = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_ = soxr_create(rate_, outRate_, outChannels_, &e, &io, &q, nullptr);
+        if (!soxr_) {
+            error = std::string("cannot start the resampler: ") + (e ? e : "unknown error");
+            return false;
+        }
+    }
+    if (inputStart != 0) {
+        if (!seekable_ || sf_seek(file_, inputStart, SEEK_SET) < 0) {
+            error = "cannot seek in the input";
+            return false;
+        }
+    } else if (seekable_ && sf_seek(file_, 0, SEEK_SET) < 0) {
+        error = "cannot seek in the input";
+        return false;
+    }
+    return true;
+}
+
+int64_t PcmInput::outputFrames() const
+{
+    if (frames_ < 0)
+        return -1;
+    return resampling() ? (frames_ * outRate_ + rate_ / 2) / rate_ : frames_;
+}
+
+// Reads up to count input frames, folded to the output's channels, into mixed.
+int64_t PcmInput::readInput(float* mixed, int64_t count)
+{
+    raw_.resize(static_cast<std::size_t>(count * channels_));
+    const sf_count_t got = sf_readf_float(file_, raw_.data(), count);
+    if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
+        error_ = std::string("read error: ") + sf_strerror(file_);
+        return -1;
+    }
+    const float* in = raw_.data();
+    if (channels_ == outChannels_) {
+        std::copy(in, in + got * channels_, mixed);
+    } else if (outChannels_ == 1) {
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels_; ++c)
+                sum += in[i * channels_ + c];
+            mixed[i] = sum / static_cast<float>(channels_);
+        }
+    } else { // mono spread to two channels
+        for (sf_count_t i = 0; i < got; ++i)
+            mixed[2 * i] = mixed[2 * i + 1] = in[i];
+    }
+    return got;
+}
+
+int64_t PcmInput::read(float* out, int64_t count)
+{
+    if (!resampling())
+        return readInput(out, count);
+    int64_t done = 0;
+    while (done < count && !drained_) {
+        if (!inputDone_ && pendingAt_ * outChannels_ >= pending_.size()) {
+            pending_.resize(static_cast<std::size_t>(blockFrames * outChannels_));
+            const int64_t got = readInput(pending_.data(), blockFrames);
+            if (got < 0)
+                return -1;
+            pending_.resize(static_cast<std::size_t>(got * outChannels_));
+            pendingAt_ = 0;
+            if (got == 0)
+                inputDone_ = true;
+        }
+        const std::size_t have = pending_.size() / outChannels_ - pendingAt_;
+        std::size_t used = 0, made = 0;
+        float* dest = out + done * outChannels_;
+        soxr_error_t e;
+        if (have > 0)
+            e = soxr_process(soxr_, pending_.data() + pendingAt_ * outChannels_, have, &used, dest,
+                             count - done, &made);
+        else
+            e = soxr_process(soxr_, nullptr, 0, nullptr, dest, count - done, &made);
+        if (e) {
+            error_ = std::string("resampler error: ") + e;
+            return -1;
+        }
+        pendingAt_ += used;
+        if (have == 0 && inputDone_ && made == 0)
+            drained_ = true;
+        // Output before the restart point is the resampler's run-in: drop it.
+        int64_t keep = static_cast<int64_t>(made);
+        if (discard_ > 0) {
+            const int64_t drop = std::min(discard_, keep);
+            std::copy(dest + drop * outChannels_, dest + keep * outChannels_, dest);
+            keep -= drop;
+            discard_ -= drop;
+        }
+        done += keep;
+    }
+    return done;
+}

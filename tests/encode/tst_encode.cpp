@@ -1,0 +1,620 @@
+// SPDX-License-Identifier: MIT
+// mpa-config encode, judged by tools of other projects: sox makes the input, ffmpeg decodes the
+// output with every error check on, ffprobe counts its frames, madplay decodes it too, and
+// mpa-config import (the module's stream import) reads its headers back. Refused settings,
+// unreadable input, a full disk and an interrupted encode leave no output file.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "qb_enc_mpa.h"
+
+namespace {
+
+struct Run
+{
+    int code = -1; // exit code; -2 killed by a signal, -1 did not finish
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString mpaConfigPath()
+{
+    return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/mpa-config";
+}
+
+Run mpaConfig(const QStringList& args)
+{
+    return run(mpaConfigPath(), args);
+}
+
+// A tool of another project that the tests need; a missing one fails the test, never passes it.
+QString tool(const char* name)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        qWarning("%s is missing: scripts/setup.sh test installs it", name);
+    return path;
+}
+
+#define REQUIRE_TOOL(var, name)                                                                    \
+    const QString var = tool(name);                                                                \
+    QVERIFY2(!var.isEmpty(), name " is not installed")
+
+// A test signal of samples frames: a sweep over most of the band, plus a tone, at full scale
+// minus 6 dB; sox dithers it to 16 bits. Rate and channels go before -n: they are the null
+// input's, so sox makes the signal at that rate instead of resampling one made at 48 kHz.
+bool makeWav(const QString& path, int rate, int channels, qint64 samples)
+{
+    const Run r =
+        run(tool("sox"), {"-r", QString::number(rate), "-c", QString::number(channels), "-n", "-b",
+                          "16", path, "synth", QString::number(samples) + "s", "sine",
+                          QString("100-%1").arg(rate * 2 / 5), "sine", "440", "vol", "0.5"});
+    return r.code == 0 && QFile::exists(path);
+}
+
+// The nine settings an MPEG audio frame header carries, as the module imports them.
+const char* const headerKeys[] = {"audio_frequency",  "audio_mode", "audio_layer",
+                                  "audio_bitrate",    "emphasis",   "extension",
+                                  "error_protection", "copyright",  "original"};
+
+QMap<QString, int> parseSettings(const QString& text)
+{
+    QMap<QString, int> m;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith('#'))
+            continue;
+        const QStringList kv = line.split('=');
+        if (kv.size() == 2)
+            m[kv[0].trimmed()] = kv[1].trimmed().toInt();
+    }
+    return m;
+}
+
+QMap<QString, int> headerFieldsOf(const MPASettings& s)
+{
+    return {{"audio_frequency", s.audio_frequency},
+            {"audio_mode", s.audio_mode},
+            {"audio_layer", s.audio_layer},
+            {"audio_bitrate", s.audio_bitrate},
+            {"emphasis", s.emphasis},
+            {"extension", s.extension},
+            {"error_protection", s.error_protection},
+            {"copyright", s.copyright},
+            {"original", s.original}};
+}
+
+// Writes s to path with mpa-config set.
+bool writeSettings(const QString& path, const MPASettings& s)
+{
+    QStringList args{"set", path};
+    args << QString("audio_type=%1").arg(s.audio_type)
+         << QString("audio_frequency=%1").arg(s.audio_frequency)
+         << QString("audio_mode=%1").arg(s.audio_mode)
+         << QString("audio_layer=%1").arg(s.audio_layer)
+         << QString("psych_model=%1").arg(s.psych_model)
+         << QString("audio_bitrate=%1").arg(s.audio_bitrate)
+         << QString("emphasis=%1").arg(s.emphasis) << QString("extension=%1").arg(s.extension)
+         << QString("error_protection=%1").arg(s.error_protection)
+         << QString("copyright=%1").arg(s.copyright) << QString("original=%1").arg(s.original);
+    return mpaConfig(args).code == 0;
+}
+
+// The encoder library of the build, for the presets' defaults and the check's verdict.
+struct EncoderLibrary
+{
+    void* handle = nullptr;
+    MPAAudioDefaultsFn defaults = nullptr;
+    MPAAudioChkSettingsFn check = nullptr;
+    EncoderLibrary()
+    {
+        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_enc_mpa.so";
+        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle) {
+            defaults = reinterpret_cast<MPAAudioDefaultsFn>(dlsym(handle, MPA_ENC_DEFAULTS_SYMBOL));
+            check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(handle, MPA_ENC_CHECK_SYMBOL));
+        }
+    }
+    ~EncoderLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    bool accepts(const MPASettings& s) const
+    {
+        return check(nullptr, &s, s.audio_type, s.audio_frequency, 0, nullptr) == 0;
+    }
+};
+
+// Files in dir other than the ones named in keep (hidden ones too).
+QStringList leftovers(const QString& dir, const QStringList& keep)
+{
+    QStringList left;
+    for (const QString& f :
+         QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!keep.contains(f))
+            left << f;
+    return left;
+}
+
+// The lines of text that start with prefix.
+QStringList linesStartingWith(const QString& text, const QString& prefix)
+{
+    QStringList out;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith(prefix))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+class TestEncode : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void presetDefaults_data();
+    void presetDefaults();
+    void settingsTable_data();
+    void settingsTable();
+    void parallelJoinMatchesOneJob_data();
+    void parallelJoinMatchesOneJob();
+    void pipesAndDefaults();
+    void likeMedia();
+    void refusedSettings_data();
+    void refusedSettings();
+    void unreadableInput_data();
+    void unreadableInput();
+    void fullDisk();
+    void interrupted_data();
+    void interrupted();
+
+private:
+    // Encodes a signal of samples frames with s and checks the result with the tools.
+    void roundTrip(const MPASettings& s, int inputChannels, qint64 samples);
+    EncoderLibrary library_;
+};
+
+void TestEncode::initTestCase()
+{
+    QVERIFY2(library_.defaults && library_.check, "qb_enc_mpa.so of the build does not load");
+    for (const char* name : {"sox", "ffmpeg", "ffprobe", "madplay", "twolame"})
+        QVERIFY2(!tool(name).isEmpty(), name);
+}
+
+void TestEncode::roundTrip(const MPASettings& s, int inputChannels, qint64 samples)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cfg = dir.filePath("s.cfg");
+    const QString wav = dir.filePath("in.wav");
+    const QString mp2 = dir.filePath("out.mp2");
+    QVERIFY(writeSettings(cfg, s));
+    QVERIFY(makeWav(wav, s.audio_frequency, inputChannels, samples));
+
+    const Run enc = mpaConfig({"encode", "--settings", cfg, wav, mp2});
+    QVERIFY2(enc.code == 0, qPrintable(enc.err));
+    QVERIFY(linesStartingWith(enc.err, "error:").isEmpty());
+    QVERIFY(!enc.err.contains("resampling"));
+
+    // The module's stream import reads back every header field that was asked for.
+    const Run imp = mpaConfig({"import", mp2});
+    QCOMPARE(imp.code, 0);
+    QCOMPARE(parseSettings(imp.out).keys().size(), 11);
+    const QMap<QString, int> got = parseSettings(imp.out);
+    const QMap<QString, int> want = headerFieldsOf(s);
+    for (const char* key : headerKeys)
+        QVERIFY2(got.value(key) == want.value(key),
+                 qPrintable(QString("%1: imported %2, encoded with %3")
+                                .arg(key)
+                                .arg(got.value(key))
+                                .arg(want.value(key))));
+
+    // ffmpeg decodes it with the CRC and bitstream checks on and nothing to say.
+    const Run ff =
+        run(tool("ffmpeg"), {"-nostdin", "-v", "error", "-err_detect", "crccheck+bitstream+explode",
+                             "-i", mp2, "-f", "null", "-"});
+    QVERIFY2(ff.code == 0 && ff.err.trimmed().isEmpty(), qPrintable(ff.err));
+
+    // One frame per frame_samples input samples, the last one padded.
+    const qint64 frameSamples = s.audio_layer == 1 ? 384 : 1152;
+    const Run probe =
+        run(tool("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "a:0",
+                              "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", mp2});
+    QCOMPARE(probe.code, 0);
+    QCOMPARE(probe.out.trimmed().toLongLong(), (samples + frameSamples - 1) / frameSamples);
+
+    // madplay decodes every frame of it as well.
+    const QString decoded = dir.filePath("madplay.wav");
+    const Run mad = run(tool("madplay"), {"-q", "-o", "wave:" + decoded, mp2});
+    QVERIFY2(mad.code == 0 && !mad.err.contains("error", Qt::CaseInsensitive), qPrintable(mad.err));
+    const Run soxi = run(tool("sox"), {"--i", "-s", decoded});
+    QCOMPARE(soxi.out.trimmed().toLongLong(),
+             (samples + frameSamples - 1) / frameSamples * frameSamples);
+}
+
+void TestEncode::presetDefaults_data()
+{
+    QTest::addColumn<int>("preset");
+    const int presets[] = {
+        MPA_PRESET_MPEG1,         MPA_PRESET_MPEG1_VCD,       MPA_PRESET_MPEG2,
+        MPA_PRESET_MPEG2_SVCD,    MPA_PRESET_MPEG2_DVD,       MPA_PRESET_MPEG2_DVB,
+        MPA_PRESET_MPEG2_MICROMV, MPA_PRESET_MPEG2_DVHS,      MPA_PRESET_MPEG2_ATSC,
+        MPA_PRESET_MPEG2_ATSC_HI, MPA_PRESET_MPEG1_DVD,       MPA_PRESET_MPEG2_DVD_VR,
+        MPA_PRESET_MPEG1_DVD_VR,  MPA_PRESET_MPEG2_HDV_HD1,   MPA_PRESET_MPEG2_HDV_HD2,
+        MPA_PRESET_MPEG2_D10,     MPA_PRESET_MPEG2_CABLELABS, MPA_PRESET_MPEG2_HD_DVD,
+        MPA_PRESET_MPEG2_BLURAY,  MPA_PRESET_AVC_HD};
+    for (int p : presets)
+        QTest::addRow("preset %d", p) << p;
+}
+
+// Each preset with its defaults at the first rate its check takes.
+void TestEncode::presetDefaults()
+{
+    QFETCH(int, preset);
+    MPASettings s;
+    bool found = false;
+    for (int rate : {48000, 44100, 32000, 24000, 22050, 16000}) {
+        std::memset(&s, 0, sizeof s);
+        s.audio_type = preset;
+        s.audio_frequency = rate;
+        library_.defaults(&s, preset);
+        if (library_.accepts(s)) {
+            found = true;
+            break;
+        }
+    }
+    QVERIFY2(found, "the check takes the preset's defaults at no rate");
+    roundTrip(s, 2, 2 * s.audio_frequency + 777);
+}
+
+void TestEncode::settingsTable_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("crc");
+    QTest::addColumn<int>("emphasis");
+    QTest::addColumn<int>("flags"); // 1 private, 2 copyright, 4 original
+    QTest::addColumn<int>("inputChannels");
+    // Layer II, MPEG-1 rates.
+    QTest::newRow("II 48k stereo 192 CRC") << 0 << 48000 << 2 << 0 << 10 << 1 << 1 << 0 << 0 << 2;
+    QTest::newRow("II 48k stereo 384 model 2 all flags")
+        << 0 << 48000 << 2 << 0 << 14 << 2 << 0 << 0 << 7 << 2;
+    QTest::newRow("II 44.1k stereo 128 50/15 private")
+        << 0 << 44100 << 2 << 0 << 8 << 1 << 0 << 1 << 1 << 2;
+    QTest::newRow("II 44.1k dual 256 CRC J.17 copyright")
+        << 0 << 44100 << 2 << 2 << 12 << 2 << 1 << 3 << 2 << 2;
+    QTest::newRow("II 32k mono 64 original, stereo input folded")
+        << 0 << 32000 << 2 << 3 << 4 << 1 << 0 << 0 << 4 << 2;
+    QTest::newRow("II 48k mono 32 CRC") << 0 << 48000 << 2 << 3 << 1 << 2 << 1 << 0 << 0 << 1;
+    QTest::newRow("II 48k stereo 224, mono input spread")
+        << 0 << 48000 << 2 << 0 << 11 << 1 << 0 << 0 << 0 << 1;
+    // Layer II, MPEG-2 half rates.
+    QTest::newRow("II 22.05k mono 32 CRC J.17")
+        << 2 << 22050 << 2 << 3 << 4 << 1 << 1 << 3 << 0 << 1;
+    QTest::newRow("II 24k stereo 160") << 2 << 24000 << 2 << 0 << 14 << 2 << 0 << 0 << 0 << 2;
+    QTest::newRow("II 22.05k stereo 64 50/15 flags")
+        << 2 << 22050 << 2 << 0 << 8 << 2 << 0 << 1 << 6 << 2;
+    QTest::newRow("II 16k mono 8") << 2 << 16000 << 2 << 3 << 1 << 1 << 0 << 0 << 0 << 1;
+    // Joint stereo, which must stay joint in every frame header (ffmpeg resyncs on a change).
+    QTest::newRow("II 48k joint 256 CRC") << 0 << 48000 << 2 << 1 << 12 << 2 << 1 << 0 << 0 << 2;
+    QTest::newRow("II 44.1k joint 128 50/15 private")
+        << 0 << 44100 << 2 << 1 << 8 << 1 << 0 << 1 << 1 << 2;
+    QTest::newRow("II 48k joint 384") << 0 << 48000 << 2 << 1 << 14 << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("II 24k joint 160") << 2 << 24000 << 2 << 1 << 14 << 2 << 0 << 0 << 0 << 2;
+    QTest::newRow("II 24k joint 128 CRC") << 2 << 24000 << 2 << 1 << 12 << 1 << 1 << 0 << 0 << 2;
+    // Layer I.
+    QTest::newRow("I 48k stereo 384 CRC") << 0 << 48000 << 1 << 0 << 12 << 1 << 1 << 0 << 0 << 2;
+    QTest::newRow("I 44.1k joint 448 50/15 flags")
+        << 0 << 44100 << 1 << 1 << 14 << 2 << 0 << 1 << 7 << 2;
+    QTest::newRow("I 32k mono 32") << 0 << 32000 << 1 << 3 << 1 << 1 << 0 << 0 << 0 << 1;
+    QTest::newRow("I 44.1k dual 256 CRC J.17")
+        << 0 << 44100 << 1 << 2 << 8 << 1 << 1 << 3 << 2 << 2;
+    QTest::newRow("I 24k stereo 256 CRC") << 2 << 24000 << 1 << 0 << 14 << 1 << 1 << 0 << 0 << 2;
+    QTest::newRow("I 22.05k mono 32 flags") << 2 << 22050 << 1 << 3 << 1 << 2 << 0 << 0 << 5 << 1;
+}
+
+void TestEncode::settingsTable()
+{
+    QFETCH(int, preset);
+    QFETCH(int, rate);
+    QFETCH(int, layer);
+    QFETCH(int, mode);
+    QFETCH(int, bitrate);
+    QFETCH(int, model);
+    QFETCH(int, crc);
+    QFETCH(int, emphasis);
+    QFETCH(int, flags);
+    QFETCH(int, inputChannels);
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_type = preset;
+    s.audio_frequency = rate;
+    s.audio_layer = layer;
+    s.audio_mode = mode;
+    s.audio_bitrate = bitrate;
+    s.psych_model = model;
+    s.error_protection = crc;
+    s.emphasis = emphasis;
+    s.extension = flags & 1;
+    s.copyright = (flags >> 1) & 1;
+    s.original = (flags >> 2) & 1;
+    QVERIFY2(library_.accepts(s), "the row's settings are refused by the check");
+    roundTrip(s, inputChannels, rate + 1151);
+}
+
+void TestEncode::parallelJoinMatchesOneJob_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bitrate");
+    // 44.1 kHz: padded and unpadded frames, whose pattern the chunks must keep.
+    QTest::newRow("II 48 kHz 224") << 2 << 48000 << 11;
+    QTest::newRow("II 44.1 kHz 192 (padding)") << 2 << 44100 << 10;
+    QTest::newRow("I 44.1 kHz 384 (padding)") << 1 << 44100 << 12;
+}
+
+// Chunks encoded side by side and joined give the bytes of a single run when the input needs no
+// resampling.
+void TestEncode::parallelJoinMatchesOneJob()
+{
+    QFETCH(int, layer);
+    QFETCH(int, rate);
+    QFETCH(int, bitrate);
+    QTemporaryDir dir;
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_frequency = rate;
+    library_.defaults(&s, MPA_PRESET_MPEG1);
+    s.audio_layer = layer;
+    s.audio_bitrate = bitrate;
+    QVERIFY(library_.accepts(s));
+    const QString cfg = dir.filePath("s.cfg");
+    QVERIFY(writeSettings(cfg, s));
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, rate, 2, qint64(rate) * 45 + 500));
+    const Run one = mpaConfig(
+        {"encode", "--quiet", "--jobs", "1", "--settings", cfg, wav, dir.filePath("one.mp2")});
+    QCOMPARE(one.code, 0);
+    const Run four = mpaConfig(
+        {"encode", "--quiet", "--jobs", "4", "--settings", cfg, wav, dir.filePath("four.mp2")});
+    QCOMPARE(four.code, 0);
+    QFile a(dir.filePath("one.mp2")), b(dir.filePath("four.mp2"));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray x = a.readAll(), y = b.readAll();
+    QVERIFY(!x.isEmpty());
+    QCOMPARE(y.size(), x.size());
+    QVERIFY(x == y);
+}
+
+// Standard input to standard output, the MPEG-1 defaults when no settings are given, and the
+// resampling note.
+void TestEncode::pipesAndDefaults()
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, 22050, 1, 22050 * 2));
+    QProcess p;
+    p.setStandardInputFile(wav);
+    p.setStandardOutputFile(dir.filePath("out.mp2"));
+    p.start(mpaConfigPath(), {"encode", "-", "-"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("resampling - from 22050 Hz to 48000 Hz"), qPrintable(err));
+    QVERIFY2(err.contains("spreading the mono input"), qPrintable(err));
+
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_frequency = 48000;
+    library_.defaults(&s, MPA_PRESET_MPEG1);
+    const Run imp = mpaConfig({"import", dir.filePath("out.mp2")});
+    QCOMPARE(imp.code, 0);
+    const QMap<QString, int> got = parseSettings(imp.out);
+    const QMap<QString, int> want = headerFieldsOf(s);
+    for (const char* key : headerKeys)
+        QCOMPARE(got.value(key), want.value(key));
+    // Two seconds at 22.05 kHz are two seconds at 48 kHz: 84 frames (83.3 rounded up).
+    const Run probe =
+        run(tool("ffprobe"), {"-v", "error", "-count_packets", "-show_entries",
+                              "stream=nb_read_packets", "-of", "csv=p=0", dir.filePath("out.mp2")});
+    QCOMPARE(probe.out.trimmed().toInt(), 84);
+}
+
+// --like takes the settings of a stream that another encoder made.
+void TestEncode::likeMedia()
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, 44100, 2, 44100));
+    const QString media = dir.filePath("theirs.mp2");
+    const Run tl = run(tool("twolame"), {"--quiet", "-b", "256", "-m", "d", "-p", "-e", "c", "-c",
+                                         "-o", "--private-ext", wav, media});
+    QVERIFY2(tl.code == 0, qPrintable(tl.err));
+    const Run enc = mpaConfig({"encode", "--like", media, wav, dir.filePath("ours.mp2")});
+    QVERIFY2(enc.code == 0, qPrintable(enc.err));
+    const Run theirs = mpaConfig({"import", media});
+    const Run ours = mpaConfig({"import", dir.filePath("ours.mp2")});
+    QCOMPARE(ours.code, 0);
+    const QMap<QString, int> a = parseSettings(theirs.out), b = parseSettings(ours.out);
+    for (const char* key : headerKeys)
+        QCOMPARE(b.value(key), a.value(key));
+    QCOMPARE(a.value("error_protection"), 1);
+    QCOMPARE(a.value("emphasis"), 3);
+    QCOMPARE(a.value("extension"), 1);
+    QCOMPARE(a.value("audio_mode"), 2);
+}
+
+void TestEncode::refusedSettings_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("bitrate");
+    QTest::newRow("DVD at 44.1 kHz") << MPA_PRESET_MPEG2_DVD << 44100 << 1 << 11;
+    QTest::newRow("Video CD at 22.05 kHz") << MPA_PRESET_MPEG1_VCD << 22050 << 0 << 8;
+    QTest::newRow("MPEG-1 at 24 kHz") << MPA_PRESET_MPEG1 << 24000 << 0 << 8;
+    QTest::newRow("stereo at 32 kbit/s") << MPA_PRESET_MPEG1 << 48000 << 0 << 1;
+}
+
+// Settings the check refuses: exit 1, the check's own error lines, no output file.
+void TestEncode::refusedSettings()
+{
+    QFETCH(int, preset);
+    QFETCH(int, rate);
+    QFETCH(int, mode);
+    QFETCH(int, bitrate);
+    QTemporaryDir dir;
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_type = preset;
+    s.audio_frequency = rate;
+    library_.defaults(&s, preset);
+    s.audio_mode = mode;
+    s.audio_bitrate = bitrate;
+    QVERIFY(!library_.accepts(s));
+    const QString cfg = dir.filePath("s.cfg");
+    QVERIFY(writeSettings(cfg, s));
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, 48000, 2, 48000));
+    const Run enc = mpaConfig({"encode", "--settings", cfg, wav, dir.filePath("out.mp2")});
+    QCOMPARE(enc.code, 1);
+    const Run chk = mpaConfig({"check", cfg});
+    const QStringList errors = linesStartingWith(chk.out, "error:");
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(linesStartingWith(enc.err, "error:"), errors);
+    QCOMPARE(linesStartingWith(enc.err, "warning:"), linesStartingWith(chk.out, "warning:"));
+    QCOMPARE(leftovers(dir.path(), {"s.cfg", "in.wav"}), QStringList());
+}
+
+void TestEncode::unreadableInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("content"); // written to the input first when not empty
+    QTest::addColumn<QString>("reason");
+    // A WAV header for 48 kHz stereo 16 bits with no sample frames after it.
+    QByteArray empty("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0"
+                     "\x04\0\x10\0data\0\0\0\0",
+                     44);
+    QTest::newRow("missing file") << "missing.wav" << QByteArray() << "cannot read";
+    QTest::newRow("not audio") << "text.wav" << QByteArray("just some text\n") << "cannot read";
+    QTest::newRow("truncated header")
+        << "short.wav" << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << "cannot read";
+    QTest::newRow("folder") << "." << QByteArray() << "cannot read";
+    QTest::newRow("no sample frames") << "empty.wav" << empty << "holds no audio";
+}
+
+void TestEncode::unreadableInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QStringList keep;
+    if (!content.isEmpty()) {
+        QFile f(dir.filePath(input));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        keep << input;
+    }
+    const Run enc = mpaConfig({"encode", dir.filePath(input), dir.filePath("out.mp2")});
+    QCOMPARE(enc.code, 1);
+    QVERIFY2(enc.err.startsWith("mpa-config: ") && enc.err.contains(reason), qPrintable(enc.err));
+    QCOMPARE(leftovers(dir.path(), keep), QStringList());
+}
+
+// A disk that fills up mid-way: exit 1, the reason, nothing left on it.
+void TestEncode::fullDisk()
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, 48000, 2, 48000 * 10));
+    const QString small = dir.filePath("small");
+    QVERIFY(QDir().mkpath(small));
+    if (geteuid() != 0 ||
+        mount("tmpfs", small.toLocal8Bit().constData(), "tmpfs", 0, "size=128k") != 0) {
+        if (qEnvironmentVariableIsEmpty("CI"))
+            QSKIP("mounting a small tmpfs needs root");
+        QFAIL("cannot mount a small tmpfs (the CI run is root)");
+    }
+    const Run enc = mpaConfig({"encode", "--quiet", wav, small + "/out.mp2"});
+    const QStringList left = leftovers(small, {});
+    umount(small.toLocal8Bit().constData());
+    QCOMPARE(enc.code, 1);
+    QVERIFY2(enc.err.contains("No space left on device"), qPrintable(enc.err));
+    QCOMPARE(left, QStringList());
+}
+
+void TestEncode::interrupted_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+// An encode stopped mid-way, its input half fed through a pipe: SIGINT, SIGTERM and SIGHUP
+// leave no file at all; SIGKILL cannot be caught, but still leaves nothing under the output's
+// name.
+void TestEncode::interrupted()
+{
+    QFETCH(int, sig);
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("in.wav");
+    QVERIFY(makeWav(wav, 48000, 2, 48000 * 20));
+    QFile in(wav);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    QProcess p;
+    p.start(mpaConfigPath(), {"encode", "--quiet", "-", dir.filePath("out.mp2")});
+    QVERIFY(p.waitForStarted());
+    p.write(bytes.left(bytes.size() / 2));
+    QVERIFY(p.waitForBytesWritten(30000));
+    // Wait until the encoder has written frames into its temporary file.
+    bool writing = false;
+    for (int i = 0; i < 200 && !writing; ++i) {
+        QTest::qWait(25);
+        for (const QString& f : leftovers(dir.path(), {"in.wav"}))
+            writing = writing || QFileInfo(dir.filePath(f)).size() > 0;
+    }
+    QVERIFY2(writing, "the encode never started writing");
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFile::exists(dir.filePath("out.mp2")));
+    if (sig != SIGKILL)
+        QCOMPARE(leftovers(dir.path(), {"in.wav"}), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestEncode)
+#include "tst_encode.moc"
