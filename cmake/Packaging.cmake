@@ -57,14 +57,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sdk/qb-config-mpa.pc
         DESTINATION ${QB_INSTALL_ARCHLIBDIR}/pkgconfig COMPONENT dev)
 
 # qb_gzip_file(<source> <output>): <output> is <source> compressed as Debian wants it
-# (gzip -9n: best compression, no name or time stamp inside).
+# (gzip -9n: best compression, no name or time stamp inside); <source> stays, so that the next
+# build still finds it.
 function(qb_gzip_file source output)
-    get_filename_component(name ${output} NAME_WLE)
-    get_filename_component(folder ${output} DIRECTORY)
     add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${name}
-        COMMAND ${QB_GZIP} -9nf ${folder}/${name}
-        DEPENDS ${source} VERBATIM)
+        COMMAND ${QB_GZIP} -9nc ${source} > ${output}
+        DEPENDS ${source})
 endfunction()
 
 set(doc_out ${CMAKE_CURRENT_BINARY_DIR}/doc)

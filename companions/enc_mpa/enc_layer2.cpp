@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Layer II through libtwolame: every field of the settings mapped onto its options.
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <twolame.h>
 
@@ -36,6 +40,42 @@ TWOLAME_Emphasis twolameEmphasis(int32_t emphasis)
         return TWOLAME_EMPHASIS_C;
     return TWOLAME_EMPHASIS_N;
 }
+
+// libtwolame's psychoacoustic model 2 prints a line of its own on standard error when it sets
+// itself up on the first frame, whatever its verbosity; that line is no message of ours, so
+// standard error points to /dev/null for the length of that one call. Such calls are serialised
+// by setupMutex(); what another thread of the process writes to standard error within that
+// frame's encoding is lost as well.
+class QuietStandardError
+{
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0)
+            return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // The library's set-up builds shared tables on first use; one set-up at a time keeps encoders
 // opened on different threads apart. Encoding itself touches only the encoder's own options.
@@ -81,6 +121,7 @@ public:
         ok = ok && twolame_set_padding(options_, TWOLAME_PAD_ALL) == 0;
         // Full-scale floats stay full scale (the library multiplies them by 32768).
         ok = ok && twolame_set_scale(options_, 1.0f) == 0;
+        quietFirstFrame_ = p.psychModel == 2;
         return ok && twolame_init_params(options_) == 0;
     }
 
@@ -88,8 +129,15 @@ public:
     // and the frame goes to out when it fits.
     int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
     {
-        const int n = twolame_encode_buffer_float32_interleaved(
-            options_, pcm, TWOLAME_SAMPLES_PER_FRAME, buffer_, sizeof buffer_);
+        int n = 0;
+        if (quietFirstFrame_) {
+            std::lock_guard<std::mutex> lock(setupMutex());
+            const QuietStandardError quiet;
+            n = encodeBuffer(pcm);
+            quietFirstFrame_ = false;
+        } else {
+            n = encodeBuffer(pcm);
+        }
         if (n < 0 || n > static_cast<int>(sizeof buffer_))
             return MPA_ENC_ERR_INTERNAL;
         if (n > outSize)
@@ -101,7 +149,14 @@ public:
     }
 
 private:
+    int encodeBuffer(const float* pcm)
+    {
+        return twolame_encode_buffer_float32_interleaved(options_, pcm, TWOLAME_SAMPLES_PER_FRAME,
+                                                         buffer_, sizeof buffer_);
+    }
+
     twolame_options* options_ = nullptr;
+    bool quietFirstFrame_ = false;
     bool joint_ = false;
     int32_t frequency_ = 0;
     uint8_t buffer_[16384]; // several of the largest frames (1253 bytes: 384 kbit/s, 44.1 kHz)

@@ -221,6 +221,11 @@ void TestEncode::roundTrip(const MPASettings& s, int inputChannels, qint64 sampl
     QVERIFY2(enc.code == 0, qPrintable(enc.err));
     QVERIFY(linesStartingWith(enc.err, "error:").isEmpty());
     QVERIFY(!enc.err.contains("resampling"));
+    // Nothing but the check's messages and the notes: no line of the encoding back end's own.
+    const QStringList errLines = enc.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(linesStartingWith(enc.err, "info:").size() +
+                 linesStartingWith(enc.err, "warning:").size(),
+             errLines.size());
 
     // The module's stream import reads back every header field that was asked for.
     const Run imp = mpaConfig({"import", mp2});

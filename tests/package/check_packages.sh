@@ -57,6 +57,9 @@ done
 grep -q 'libqt6widgets6 (>= ' "$work/qb-config-mpa.depends" || fail "qb-config-mpa lacks Qt"
 grep -q 'libc6 (>= ' "$work/qb-config-mpa.depends" || fail "qb-config-mpa lacks libc6"
 grep -q 'libstdc++6 (>= ' "$work/qb-config-mpa.depends" || fail "qb-config-mpa lacks libstdc++6"
+grep -q 'libtwolame0 (>= ' "$work/qb-config-mpa.depends" || fail "qb-config-mpa lacks libtwolame0"
+grep -q 'libsndfile1 (>= ' "$work/mpa-config.depends" || fail "mpa-config lacks libsndfile1"
+grep -q 'libsoxr0 (>= ' "$work/mpa-config.depends" || fail "mpa-config lacks libsoxr0"
 for name in qb-config-mpa-dev mpa-config; do
     grep -q "qb-config-mpa (= $debversion)" "$work/$name.depends" ||
         fail "$name does not depend on qb-config-mpa (= $debversion)"
@@ -106,6 +109,16 @@ echo "$out"
 grep -qx '# MPEG-1 Layer 2, 44100 Hz, stereo, 224 kbit/s' <<<"$out" || fail "import"
 [ "$(loaded_from qb_mpegin.so)" = "$moduledir/qb_mpegin.so" ] ||
     fail "the module did not load qb_mpegin.so from its own folder"
+
+step "mpa-config encode like that media file"
+ffmpeg -v error -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 \
+    "$work/tone.wav"
+"${bare[@]}" LD_DEBUG=files "$root/usr/bin/mpa-config" encode --quiet --like "$work/tone.mp2" \
+    "$work/tone.wav" "$work/again.mp2" 2>"$work/ld.txt" || fail "encode"
+[ "$(loaded_from qb_enc_mpa.so)" = "$moduledir/qb_enc_mpa.so" ] ||
+    fail "mpa-config did not load qb_enc_mpa.so from the module's folder"
+out=$("${bare[@]}" "$root/usr/bin/mpa-config" import "$work/again.mp2")
+grep -qx '# MPEG-1 Layer 2, 44100 Hz, stereo, 224 kbit/s' <<<"$out" || fail "import of the encode"
 
 step "manual page"
 "${bare[@]}" MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/mpa-config.1.gz" \
