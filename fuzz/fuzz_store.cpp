@@ -7,13 +7,19 @@
 // Properties, beyond the sanitizers' silence:
 //   - loading never writes past the caller's element array (sized for the most elements a
 //     511-character value can hold), and a found key answers 0;
-//   - after one rewrite a second rewrite is byte-identical: reading a file the writer made and
+//   - the rewrite gives back every line of the input that is not blank and was not set, byte for
+//     byte and in its order (lines that may have been set: those whose first word begins with
+//     "fuzz_" or is "audio_bitrate", the keys saved here);
+//   - a second rewrite is byte-identical to the first: reading a file the writer made and
 //     writing it again gives the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <strings.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,10 +121,9 @@ void saveSome(ConfigLine* lines, const uint8_t* data, size_t size)
     alignas(8) unsigned char raw[64] = {};
     if (size > 0)
         std::memcpy(raw, data, size < sizeof raw ? size : sizeof raw);
-    // Doubles of at most 15 digits before the point, so that an array of four stays within the
-    // 255 characters the reader keeps of a value part: a longer value is written in full but
-    // read back cut, by design, and could not be rewritten byte-identically. NaN and infinity
-    // are replaced too: their texts are not numbers to read back.
+    // Doubles of at most 15 digits before the point, so that an array of four stays well within
+    // the 511 characters of a value. NaN and infinity are replaced too: their texts are not
+    // numbers to read back.
     for (int i = 0; i < 8; ++i) {
         double d;
         std::memcpy(&d, raw + i * 8, sizeof d);
@@ -158,33 +163,57 @@ std::string rewrite(const std::string& src, const std::string& dst, int32_t alig
     return readBytes(dst);
 }
 
-// Files that the line grammar cannot hold to "a second rewrite is the first":
-//   - a key line whose key begins with "[" (a line of a lone "[", say) is written as "[=..." or
-//     "[   ... = ", which reads back as a section header;
-//   - a value of the full 255 characters that the reader keeps of a value part loses its last
-//     character when the aligned writer puts " = " before it (the blank counts in the value
-//     part);
-//   - a key line that the writer makes longer than the reader's 511-character line (the key
-//     padded to 31, " = ", a value and a comment of up to 255 characters each) is read back in
-//     pieces, as two lines.
-// Such files settle after a few rewrites; they are held to that.
-bool settlesLater(const std::string& input, const std::string& firstRewrite)
+bool isBlankLine(const std::string& line)
 {
-    ConfigLine* lines = cfgReadFile(input.c_str());
-    bool found = false;
-    for (ConfigLine* l = lines; l != nullptr && !found; l = l->next)
-        found = l->kind == CfgKeyLine && (l->name[0] == '[' || std::strlen(l->value) >= 255);
-    cfgFreeLines(lines);
-    const std::string text = readBytes(firstRewrite);
+    return line.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+// The lines of a text that are not blank; a line ends at "\n" or "\r", as the reader has it.
+std::vector<std::string> nonBlankLines(const std::string& text)
+{
+    std::vector<std::string> lines;
     size_t start = 0;
-    while (!found && start < text.size()) {
-        size_t end = text.find('\n', start);
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\n\r", start);
         if (end == std::string::npos)
             end = text.size();
-        found = end - start > size_t(CfgFieldSize - 1);
+        std::string line = text.substr(start, end - start);
+        if (!isBlankLine(line))
+            lines.push_back(line);
         start = end + 1;
     }
-    return found;
+    return lines;
+}
+
+// Whether a line may have been changed by saveSome: its first word begins with "fuzz_" or is
+// "audio_bitrate" (any case).
+bool maySet(const std::string& line)
+{
+    const size_t word = line.find_first_not_of(" \t\n\v\f\r");
+    if (word == std::string::npos)
+        return false;
+    const char* w = line.c_str() + word;
+    return strncasecmp(w, "fuzz_", 5) == 0 || strncasecmp(w, "audio_bitrate", 13) == 0;
+}
+
+// Every line of input that is not blank and may not have been set is in output, in order.
+void checkLinesKept(const std::string& input, const std::string& output)
+{
+    const std::vector<std::string> in = nonBlankLines(input);
+    const std::vector<std::string> out = nonBlankLines(output);
+    size_t o = 0;
+    for (const std::string& line : in) {
+        if (maySet(line))
+            continue;
+        while (o < out.size() && out[o] != line)
+            ++o;
+        if (o == out.size()) {
+            std::fprintf(stderr, "line not given back: \"%s\"\nrewrite:\n%s\n", line.c_str(),
+                         output.c_str());
+            fail("a rewrite lost or changed a line that was not set");
+        }
+        ++o;
+    }
 }
 
 } // namespace
@@ -207,23 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (cfgWriteFile(lines, first.c_str(), aligned) != 0)
         fail("cfgWriteFile failed on a writable scratch folder");
 
-    std::string earlier = readBytes(first);
-    std::string later = rewrite(first, second, aligned);
-    const char* what = "a second rewrite is not byte-identical to the first";
-    if (earlier != later && settlesLater(input, first)) {
-        // Up to four more rewrites, each of the one before, until two agree.
-        const std::string next = dir + "/next.cfg";
-        for (int i = 0; i < 4 && earlier != later; ++i) {
-            earlier = later;
-            later = rewrite(second, next, aligned);
-            std::rename(next.c_str(), second.c_str());
-        }
-        what = "rewrites do not settle";
-    }
+    const std::string earlier = readBytes(first);
+    checkLinesKept(std::string(reinterpret_cast<const char*>(data), size), earlier);
+    const std::string later = rewrite(first, second, aligned);
     if (earlier != later) {
         std::fprintf(stderr, "earlier rewrite:\n%s\nlater rewrite:\n%s\n", earlier.c_str(),
                      later.c_str());
-        fail(what);
+        fail("a second rewrite is not byte-identical to the first");
     }
     ::unlink(input.c_str());
     ::unlink(first.c_str());

@@ -42,10 +42,11 @@ run_one() {
         "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 "${par[@]}" -print_final_stats=1 \
         -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-    local execs
+    local execs stats=("$log")
     shopt -s nullglob
-    execs=$(awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}' "$log" \
-            "$build/fuzz/$t.jobs"/fuzz-*.log)
+    # With jobs, the parent's log repeats each job's final statistics: count the jobs' logs only.
+    if [ "$jobs" -gt 1 ]; then stats=("$build/fuzz/$t.jobs"/fuzz-*.log); fi
+    execs=$(awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}' "${stats[@]}")
     local verdict=clean
     if [ "$status" -ne 0 ] || [ "$(ls "$artifacts" | wc -l)" -ne "$before" ]; then
         verdict="FINDING: $(ls -t "$artifacts" | head -1) (exit $status)"

@@ -27,12 +27,14 @@ package_packages=(dpkg-dev file)
 # the decoders the encoded streams are checked with (ffmpeg, madplay), the twolame command, an X
 # server for the native-window tests, the tools that build and check the Debian packages, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
-# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform, and the locale
+# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; the packages
+# whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf, systemd's
+# .conf files, .desktop files of vim and ImageMagick, a configuration git writes); and the locale
 # sources that test_locales are generated from.
 test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
-               locales)
+               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)

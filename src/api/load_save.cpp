@@ -115,7 +115,14 @@ int32_t MPAConfigSave(MPASettings* settings, const char* path)
     } else if (errno != ENOENT) {
         return 1;
     }
-    ConfigLine* lines = cfgReadFile(path);
+    // A file that holds a NUL byte is not a text file (a binary file named .cfg by mistake):
+    // its lines cannot be given back as they were, so it is not replaced.
+    int32_t holdsNul = 0;
+    ConfigLine* lines = cfgReadFileChecked(path, &holdsNul);
+    if (holdsNul) {
+        cfgFreeLines(lines);
+        return 1;
+    }
     transferSettings("save", lines, settings);
     // The writer replaces the file atomically and reports whether it could; a save that could
     // not be completed is a failure, and the old file stays as it was.

@@ -14,12 +14,12 @@
 
 namespace {
 
-// Room of each part scanned out of one line: 255 characters and a zero byte. A longer part is
-// scanned to its end as usual, but only its first 255 characters are kept.
-constexpr std::size_t PartRoom = 256;
-
-// Capacity of the reader's line buffer: a longer physical line is read in pieces of 511.
+// Capacity of the reader's line buffer: a physical line is read in pieces of up to 511 characters,
+// which are joined into the whole line before it is classified.
 constexpr int32_t LineCapacity = 512;
+
+// Room of each field: a part of a line that is longer cannot be held without losing text.
+constexpr std::size_t FieldRoom = CfgFieldSize - 1;
 
 const char* const DefaultLineText = "# config file";
 
@@ -29,6 +29,11 @@ const char* const Whitespace = " \t\n\v\f\r";
 bool sameText(const char* a, const char* b)
 {
     return strcasecmp(a, b) == 0;
+}
+
+bool isBlank(const char* text, std::size_t length)
+{
+    return std::strspn(text, Whitespace) >= length;
 }
 
 // Builds the list as the reader meets its lines.
@@ -52,6 +57,34 @@ struct LineChain
     }
 };
 
+// One physical line, grown piece by piece.
+struct LineText
+{
+    char* data = nullptr;
+    std::size_t length = 0;
+    std::size_t room = 0;
+
+    ~LineText() { std::free(data); }
+
+    bool append(const char* text, std::size_t count)
+    {
+        if (length + count + 1 > room) {
+            std::size_t wanted = room ? room : 1024;
+            while (wanted < length + count + 1)
+                wanted *= 2;
+            auto* grown = static_cast<char*>(std::realloc(data, wanted));
+            if (!grown)
+                return false;
+            data = grown;
+            room = wanted;
+        }
+        std::memcpy(data + length, text, count);
+        length += count;
+        data[length] = '\0';
+        return true;
+    }
+};
+
 ConfigLine* newOtherLine(const char* text, std::size_t length)
 {
     return cfgNewLine(CfgOtherLine, text, length, nullptr, 0, nullptr, 0);
@@ -68,70 +101,119 @@ ConfigLine* newKeyLine(const char* key, const char* value, std::size_t valueLeng
     return cfgNewLine(CfgKeyLine, key, SIZE_MAX, value, valueLength, comment, SIZE_MAX);
 }
 
-// Classifies one piece of a line read by cfgReadLine and appends what it is.
-//   section header  "[%[^]\n\r] %[^\n\r]"            "[name] #comment", the "]" optional
-//   key line        "%[^#=\n\r]=%[^#\n\r] #%[^\n\r]"  "key = value #comment", "=value" optional
-//   other line      "%[^\n\r]"                         kept verbatim
-// Anything else (nothing before the line end) is dropped.
-void classifyLine(const char* text, LineChain& chain)
+// A line read from the file: its fields as the grammar reads them and the text as it was.
+// *dropped is set for an empty or whitespace-only line, which gives no line.
+ConfigLine* newReadLine(const char* text, std::size_t length, bool* dropped)
 {
-    if (text[0] == '[') {
-        const std::size_t nameLength = std::strcspn(text + 1, "]\n\r");
-        if (nameLength > 0) {
-            char name[PartRoom];
-            char comment[PartRoom] = "";
-            cfgCopyText(name, PartRoom, text + 1, nameLength);
-            // The rest of the line begins at the "]"; its first "#" opens the comment.
-            const char* rest = text + 1 + nameLength;
-            const std::size_t restLength = *rest == ']' ? std::strcspn(rest, "\n\r") : 0;
-            const char* hash = static_cast<const char*>(std::memchr(rest, '#', restLength));
-            if (hash)
-                cfgCopyText(comment, PartRoom, hash + 1, restLength - (hash + 1 - rest));
-            chain.append(newSectionLine(name, comment));
-            return;
-        }
+    *dropped = false;
+    auto* node = static_cast<ConfigNode*>(std::calloc(1, sizeof(ConfigNode) + length + 1));
+    if (!node)
+        return nullptr;
+    ConfigLine* line = &node->line;
+    if (cfgParseLine(text, length, line) == CfgDroppedLine) {
+        std::free(node);
+        *dropped = true;
+        return nullptr;
     }
+    node->readText = reinterpret_cast<char*>(node + 1);
+    std::memcpy(node->readText, text, length);
+    node->readLength = length;
+    return line;
+}
 
-    const std::size_t keyPartLength = std::strcspn(text, "#=\n\r");
-    if (keyPartLength > 0) {
-        char keyPart[PartRoom];
-        char key[PartRoom] = "";
-        char valuePart[PartRoom] = "";
-        char comment[PartRoom] = "";
-        cfgCopyText(keyPart, PartRoom, text, keyPartLength);
-        // The key is the first word of the key part.
-        const char* word = keyPart + std::strspn(keyPart, Whitespace);
-        cfgCopyText(key, PartRoom, word, std::strcspn(word, Whitespace));
+int32_t otherLine(const char* text, ConfigLine* fields)
+{
+    fields->kind = CfgOtherLine;
+    cfgCopyText(fields->name, CfgFieldSize, text, SIZE_MAX);
+    return CfgOtherLine;
+}
 
-        const char* p = text + keyPartLength;
-        if (*p == '=') {
-            ++p;
-            const std::size_t valueLength = std::strcspn(p, "#\n\r");
-            if (valueLength > 0) {
-                cfgCopyText(valuePart, PartRoom, p, valueLength);
-                p += valueLength;
-                p += std::strspn(p, Whitespace);
-                if (*p == '#') {
-                    ++p;
-                    cfgCopyText(comment, PartRoom, p, std::strcspn(p, "\n\r"));
-                }
-            }
-        }
-        // Only the space character is trimmed from the value, on both sides.
-        const char* value = valuePart + std::strspn(valuePart, " ");
-        std::size_t valueLength = std::strlen(value);
-        while (valueLength > 0 && value[valueLength - 1] == ' ')
-            --valueLength;
-        chain.append(newKeyLine(key, value, valueLength, comment));
-        return;
+// Reads one piece of a line as cfgReadLine does; returns the number of characters stored.
+int32_t readPiece(char* buffer, int32_t capacity, FILE* file)
+{
+    int32_t stored = 0;
+    // One lock for the piece instead of one per character.
+    flockfile(file);
+    while (stored < capacity - 1) {
+        const int c = getc_unlocked(file);
+        if (c == EOF)
+            break;
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n' || c == '\r')
+            break;
     }
-
-    const std::size_t otherLength = std::strcspn(text, "\n\r");
-    if (otherLength > 0)
-        chain.append(newOtherLine(text, otherLength));
+    funlockfile(file);
+    buffer[stored] = '\0';
+    return stored;
 }
 
 } // namespace
+
+int32_t cfgParseLine(const char* text, std::size_t length, ConfigLine* fields)
+{
+    fields->kind = CfgOtherLine;
+    fields->name[0] = fields->value[0] = fields->comment[0] = '\0';
+    // The grammar reads a line up to a NUL byte, if it holds one; the text as read keeps it.
+    const std::size_t textLength = strnlen(text, length);
+    if (isBlank(text, textLength))
+        return textLength == length ? CfgDroppedLine : otherLine(text, fields);
+
+    // Section header "[name] #comment", the "]" optional; what follows the "]" stays in the text
+    // as read, the comment is what follows its first "#".
+    if (text[0] == '[') {
+        const std::size_t nameLength = std::strcspn(text + 1, "]");
+        if (nameLength > 0) {
+            fields->kind = CfgSectionLine;
+            cfgCopyText(fields->name, CfgFieldSize, text + 1, nameLength);
+            const char* rest = text + 1 + nameLength;
+            const char* hash = *rest == ']' ? std::strchr(rest, '#') : nullptr;
+            if (hash)
+                cfgCopyText(fields->comment, CfgFieldSize, hash + 1, SIZE_MAX);
+            return CfgSectionLine;
+        }
+    }
+
+    // Key line "key = value #comment": one word before "=" (or before "#" or the end of a line
+    // without "="). Anything else is an other line, kept as it is and never found: a comment
+    // ("#" or ";", indented or not), several words, no word, a word that begins with "[", or a
+    // part longer than its field.
+    const std::size_t keyStart = std::strspn(text, Whitespace);
+    if (std::strchr("#;=[", text[keyStart]))
+        return otherLine(text, fields);
+    const std::size_t keyLength = std::strcspn(text + keyStart, " \t\n\v\f\r#=");
+    std::size_t p = keyStart + keyLength;
+    p += std::strspn(text + p, Whitespace);
+    if ((text[p] != '\0' && text[p] != '=' && text[p] != '#') || keyLength > FieldRoom)
+        return otherLine(text, fields);
+
+    const char* value = "";
+    std::size_t valueLength = 0;
+    if (text[p] == '=') {
+        ++p;
+        const std::size_t partLength = std::strcspn(text + p, "#");
+        // Only the space character is trimmed from the value, on both sides.
+        value = text + p;
+        valueLength = partLength;
+        while (valueLength > 0 && *value == ' ') {
+            ++value;
+            --valueLength;
+        }
+        while (valueLength > 0 && value[valueLength - 1] == ' ')
+            --valueLength;
+        p += partLength;
+    }
+    const char* comment = "";
+    if (text[p] == '#')
+        comment = text + p + 1;
+    if (valueLength > FieldRoom || std::strlen(comment) > FieldRoom)
+        return otherLine(text, fields);
+
+    fields->kind = CfgKeyLine;
+    cfgCopyText(fields->name, CfgFieldSize, text + keyStart, keyLength);
+    cfgCopyText(fields->value, CfgFieldSize, value, valueLength);
+    cfgCopyText(fields->comment, CfgFieldSize, comment, SIZE_MAX);
+    return CfgKeyLine;
+}
 
 void cfgCopyText(char* field, std::size_t room, const char* text, std::size_t length)
 {
@@ -181,20 +263,7 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
 {
     if (!buffer || !file || capacity < 2)
         return nullptr;
-    int32_t stored = 0;
-    // One lock for the line instead of one per character.
-    flockfile(file);
-    while (stored < capacity - 1) {
-        const int c = getc_unlocked(file);
-        if (c == EOF)
-            break;
-        buffer[stored++] = static_cast<char>(c);
-        if (c == '\n' || c == '\r')
-            break;
-    }
-    funlockfile(file);
-    buffer[stored] = '\0';
-    return stored > 0 ? buffer : nullptr;
+    return readPiece(buffer, capacity, file) > 0 ? buffer : nullptr;
 }
 
 namespace {
@@ -222,16 +291,39 @@ std::FILE* openRegularFile(const char* path)
 
 } // namespace
 
-ConfigLine* cfgReadFile(const char* path)
+ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul)
 {
+    if (holdsNul)
+        *holdsNul = 0;
     LineChain chain;
     if (std::FILE* file = openRegularFile(path)) {
-        char buffer[LineCapacity];
+        char piece[LineCapacity];
+        LineText line;
         while (!chain.outOfMemory) {
-            std::memset(buffer, 0, sizeof buffer);
-            if (!cfgReadLine(buffer, LineCapacity, file))
+            // Join the pieces of one physical line; its line end is not kept.
+            line.length = 0;
+            bool any = false;
+            bool ended = false;
+            while (!ended) {
+                const int32_t stored = readPiece(piece, LineCapacity, file);
+                if (stored == 0)
+                    break;
+                any = true;
+                ended = piece[stored - 1] == '\n' || piece[stored - 1] == '\r';
+                if (!line.append(piece, static_cast<std::size_t>(stored - (ended ? 1 : 0)))) {
+                    chain.outOfMemory = true;
+                    break;
+                }
+            }
+            if (!any || chain.outOfMemory)
                 break;
-            classifyLine(buffer, chain);
+            const char* text = line.data ? line.data : "";
+            if (holdsNul && std::memchr(text, '\0', line.length))
+                *holdsNul = 1;
+            bool dropped = false;
+            ConfigLine* read = newReadLine(text, line.length, &dropped);
+            if (!dropped)
+                chain.append(read);
         }
         std::fclose(file);
     }
@@ -242,6 +334,11 @@ ConfigLine* cfgReadFile(const char* path)
     if (!chain.first)
         return newOtherLine(DefaultLineText, SIZE_MAX);
     return chain.first;
+}
+
+ConfigLine* cfgReadFile(const char* path)
+{
+    return cfgReadFileChecked(path, nullptr);
 }
 
 void cfgFreeLines(ConfigLine* lines)

@@ -36,29 +36,41 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file);
 
 // Reads a file into a new list. A file that cannot be read, or that holds no line, gives the
 // one-line list "# config file"; so does running out of memory while reading. Returns nullptr only
-// when not even that line can be allocated.
+// when not even that line can be allocated. Lines end at "\n", "\r" or "\r\n" alike; each
+// physical line is read whole, however long, and kept as it was read beside its fields.
 //
-// Each line, in pieces of at most 511 characters, is classified in this order:
+// Each line is classified in this order:
+//   empty or whitespace only
+//                      dropped
 //   "[name" ...        section header; the name runs to the first "]" or the line end, the
 //                      comment is what follows the first "#" after the "]"
-//   key part ["=" value [blanks "#" comment]]
-//                      key line when the first character is none of "#", "=", line end; the key
-//                      is the first word of the key part, the value loses its leading and
-//                      trailing spaces; a value that is empty drops the comment too
-//   "#..." or "=..."   other line, kept verbatim
-//   empty              dropped
-// Every scanned part (section name, key part, value, comment) keeps at most 255 characters.
+//   key ["=" value] ["#" comment]
+//                      key line when the part before "=" (or "#") is one word that does not begin
+//                      with "[", ";" or "#"; the value loses its leading and trailing spaces; the
+//                      key, the value and the comment hold at most 511 characters each
+//   anything else      other line (comments, indented ones too, "; comments", lines of several
+//                      words, "=..." lines, longer parts): kept as read, never found or set
+// A line that holds a NUL byte is read up to it (an all-blank start makes it an other line).
 ConfigLine* cfgReadFile(const char* path);
 
-// Writes the list to path and frees the list, whatever happens. Section headers are written
+// cfgReadFile that also tells, in *holdsNul when not null, whether the file held a NUL byte. Such
+// a file is not a text file, and a save must not replace it.
+ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul);
+
+// Writes the list to path and frees the list, whatever happens. A line that was read and whose
+// fields still say what was read is written as it was read (a section header after an empty
+// line); the others, lines that a set changed or added, are formatted: section headers
 // "\n[%s]", key lines "%-31s = %s" with aligned set, "%s=%s" otherwise, then " #%s" for a
-// comment; other lines as they are; every line ends with "\n". The file is replaced atomically:
-// a temporary file beside the target is written, flushed, synced and renamed over it (keeping the
-// target's permission bits and, where allowed, its owner; a new file gets 0666 under the umask;
-// a symbolic link's target is replaced, the link stays). A file-size limit makes the save fail
-// instead of raising SIGXFSZ. Returns 0 when the file was written, 1 when it could not be (also
-// for a null list or path, and for a target that is a folder or not a regular file), in which
-// case an existing file is left byte-identical and no temporary file remains.
+// comment; other lines as they are. Every line ends with "\n". The file is replaced atomically:
+// the text goes to an unnamed temporary file in the target's folder (O_TMPFILE; a named one
+// where the file system has none), is flushed and synced, gets the name ".<name>.<pid>.XXXXXX"
+// only right before it is renamed over the target (a new target is linked directly under its
+// name), and such names of processes that are gone (a save killed in between) are removed first;
+// keeping the target's permission bits and, where allowed, its owner; a new file gets 0666 under
+// the umask; a symbolic link's target is replaced, the link stays. A file-size limit makes the
+// save fail instead of raising SIGXFSZ. Returns 0 when the file was written, 1 when it could not
+// be (also for a null list or path, and for a target that is a folder or not a regular file), in
+// which case an existing file is left byte-identical and no temporary file remains.
 int32_t cfgWriteFile(ConfigLine* lines, const char* path, int32_t aligned);
 
 // Frees every line of the list; nothing for nullptr.
@@ -68,8 +80,8 @@ void cfgFreeLines(ConfigLine* lines);
 // regard to ASCII case), writable in place; nullptr when there is none.
 char* cfgFindValue(ConfigLine* lines, const char* section, const char* key);
 
-// Replaces the value of key in section, or adds the key at the end of the section's first block,
-// or adds the section with the key at the end of the list. A value ends at its first line end
-// (a file line cannot hold one) and is cut at 511 characters; a replaced value keeps its line's
-// comment. Nothing happens when any argument is null.
+// Replaces the value of key in section, or adds the key at the end of the section's first block
+// (after its last line of any kind), or adds the section with the key at the end of the list. A
+// value ends at its first line end (a file line cannot hold one) and is cut at 511 characters; a
+// replaced value keeps its line's comment. Nothing happens when any argument is null.
 void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value);

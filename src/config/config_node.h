@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Inside the store: how a line is held on the heap. Every ConfigLine the store hands out is the
 // first member of a ConfigNode, so a ConfigLine* of a list is also a ConfigNode*. The node carries
-// the text blocks that "str" array loads point into; they live and die with the line.
+// the line as it was read, which the writer gives back unchanged while the line's fields still
+// say what was read, and the text blocks that "str" array loads point into; both live and die
+// with the line.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,10 @@ struct ConfigNode
 {
     ConfigLine line; // must stay the first member
     ConfigTextBlock* texts;
+    // The physical line as read, without its line end, in the same allocation as the node (it
+    // may hold any number of characters, NUL bytes too); nullptr for a line the store made.
+    char* readText;
+    std::size_t readLength;
 };
 
 // A new zero-filled line of the given kind. name, value and comment may be null; each is copied
@@ -25,6 +31,12 @@ struct ConfigNode
 // An empty comment is not stored. Returns nullptr when memory runs out.
 ConfigLine* cfgNewLine(int32_t kind, const char* name, std::size_t nameLength, const char* value,
                        std::size_t valueLength, const char* comment, std::size_t commentLength);
+
+// What the line grammar makes of one physical line (without its line end): CfgSectionLine,
+// CfgKeyLine or CfgOtherLine with the fields filled in, or CfgDroppedLine for an empty or
+// whitespace-only line. fields->next is left alone.
+constexpr int32_t CfgDroppedLine = -2;
+int32_t cfgParseLine(const char* text, std::size_t length, ConfigLine* fields);
 
 // The first key line named key in a block of section, as cfgFindValue finds it; nullptr when
 // there is none.

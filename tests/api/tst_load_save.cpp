@@ -242,11 +242,13 @@ void TestLoadSave::saveKeepsTheRestOfAFile()
     s.audio_frequency = 48000;
     s.audio_mode = 2;
     QCOMPARE(module.save(&s, QFile::encodeName(path).constData()), 0);
+    // Lines that the save did not set come back as they were; set and added lines are aligned.
     QByteArray expected = "# project settings\n"
-                          "\n[Video] # picture\n" +
-                          keyLine("width", 720) + "\n[MPA Settings]\n";
+                          "\n[Video] # picture\n"
+                          "width=720\n"
+                          "\n[MPA Settings]\n";
     expected += QByteArray("audio_mode").leftJustified(31, ' ') + " = 2 # joint\n";
-    expected += QByteArray("custom").leftJustified(31, ' ') + " = yes\n";
+    expected += "custom = yes\n";
     for (const char* key : {"audio_type", "audio_frequency", "audio_layer", "psych_model",
                             "audio_bitrate", "emphasis", "extension", "error_protection",
                             "copyright", "original"}) {
@@ -257,7 +259,7 @@ void TestLoadSave::saveKeepsTheRestOfAFile()
             v = 48000;
         expected += keyLine(key, v);
     }
-    expected += "\n[Tail]\n" + keyLine("x", 1);
+    expected += "\n[Tail]\nx = 1\n";
     QCOMPARE(readAll(path), expected);
 }
 

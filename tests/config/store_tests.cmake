@@ -9,3 +9,8 @@ foreach(test tst_config_file tst_config_lookup tst_config_value tst_config_save)
                                    QB_CONFIG_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
     endif()
 endforeach()
+
+# Other programs' INI files from the installed packages, saved through mpa-config as a host would.
+qb_add_qtest(tst_config_real_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_config_real_files.cpp
+             LIBS Qt6::Core)
+add_dependencies(tst_config_real_files mpa-config qb_config_mpa)

@@ -67,9 +67,9 @@ void TestConfigLookup::findValue_data()
     QTest::newRow("section without a closing bracket")
         << QByteArray("[Open\na = 1\n") << QByteArray("open") << QByteArray("A") << true
         << QByteArray("1");
-    QTest::newRow("key of two words is found by its first word")
-        << QByteArray("[S]\ntwo words = x\n") << QByteArray("S") << QByteArray("two") << true
-        << QByteArray("x");
+    QTest::newRow("key of two words is not found by its first word")
+        << QByteArray("[S]\ntwo words = x\n") << QByteArray("S") << QByteArray("two") << false
+        << QByteArray();
 }
 
 void TestConfigLookup::findValue()
@@ -117,36 +117,37 @@ void TestConfigLookup::setValue_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QByteArray>("expected");
 
+    // Lines that no call set come back as they were read; set and added lines are formatted.
     QTest::newRow("replace keeps the comment and the key's spelling")
         << QByteArray("[S]\nKey = old # note\n") << QStringList{"s|KEY|new"}
         << QByteArray("\n[S]\nKey=new # note\n");
     QTest::newRow("new key goes to the end of the section's block")
         << QByteArray("[S]\na = 1\n# note\n[T]\nb = 2\n") << QStringList{"S|c|3"}
-        << QByteArray("\n[S]\na=1\n# note\nc=3\n\n[T]\nb=2\n");
+        << QByteArray("\n[S]\na = 1\n# note\nc=3\n\n[T]\nb = 2\n");
     QTest::newRow("new key in the last section goes to the end of the file")
         << QByteArray("[S]\na = 1\n[T]\nb = 2\n") << QStringList{"T|c|3"}
-        << QByteArray("\n[S]\na=1\n\n[T]\nb=2\nc=3\n");
+        << QByteArray("\n[S]\na = 1\n\n[T]\nb = 2\nc=3\n");
     QTest::newRow("header directly followed by a header")
         << QByteArray("[S]\n[T]\nb = 2\n") << QStringList{"S|a|1"}
-        << QByteArray("\n[S]\na=1\n\n[T]\nb=2\n");
+        << QByteArray("\n[S]\na=1\n\n[T]\nb = 2\n");
     QTest::newRow("header as the last line")
         << QByteArray("# top\n[S] # c\n") << QStringList{"S|a|1"}
         << QByteArray("# top\n\n[S] # c\na=1\n");
     QTest::newRow("new section at the end, keys in call order")
         << QByteArray("[S]\na = 1\n")
         << QStringList{"MPA Settings|z|1", "MPA Settings|y|2", "mpa settings|x|3"}
-        << QByteArray("\n[S]\na=1\n\n[MPA Settings]\nz=1\ny=2\nx=3\n");
+        << QByteArray("\n[S]\na = 1\n\n[MPA Settings]\nz=1\ny=2\nx=3\n");
     QTest::newRow("duplicate section: new key goes to the first block")
         << twoBlocks << QStringList{"MPA Settings|new|9"}
-        << QByteArray("\n[MPA Settings]\na=1\nnew=9\n\n[Other]\na=other\nb=other\n\n"
-                      "[mpa settings]\na=second\nonly_second=2\n");
+        << QByteArray("\n[MPA Settings]\na = 1\nnew=9\n\n[Other]\na = other\nb = other\n\n"
+                      "[mpa settings]\na = second\nonly_second = 2\n");
     QTest::newRow("duplicate section: key only in the second block is added to the first")
         << twoBlocks << QStringList{"MPA Settings|only_second|3"}
-        << QByteArray("\n[MPA Settings]\na=1\nonly_second=3\n\n[Other]\na=other\nb=other\n\n"
-                      "[mpa settings]\na=second\nonly_second=2\n");
+        << QByteArray("\n[MPA Settings]\na = 1\nonly_second=3\n\n[Other]\na = other\nb = other\n\n"
+                      "[mpa settings]\na = second\nonly_second = 2\n");
     QTest::newRow("keys before the first header are not replaced")
         << QByteArray("a = orphan\n") << QStringList{"S|a|1"}
-        << QByteArray("a=orphan\n\n[S]\na=1\n");
+        << QByteArray("a = orphan\n\n[S]\na=1\n");
     QTest::newRow("the default list of a missing file")
         << QByteArray() << QStringList{"MPA Settings|audio_mode|3"}
         << QByteArray("# config file\n\n[MPA Settings]\naudio_mode=3\n");
@@ -228,7 +229,7 @@ void TestConfigLookup::setValueRefusesNull()
     cfgSetValue(lines, nullptr, "k", "x");
     cfgSetValue(lines, "S", nullptr, "x");
     cfgSetValue(lines, "S", "k", nullptr);
-    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[S]\nk=v\n"));
+    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[S]\nk = v\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConfigLookup)

@@ -37,9 +37,12 @@ QByteArray expectedSmall()
     return "\n[S]\nk" + QByteArray(30, ' ') + " = v\n";
 }
 
+// A list read from a file, with its key set: the writer formats the key line.
 ConfigLine* smallList(const QTemporaryDir& dir)
 {
-    return readText(dir, "[S]\nk = v\n");
+    ConfigLine* lines = readText(dir, "[S]\nk = old\n");
+    cfgSetValue(lines, "S", "k", "v");
+    return lines;
 }
 
 QStringList entries(const QString& path)

@@ -498,7 +498,8 @@ void TestConfigValue::wrongWordsAndMissingKeys()
     QCOMPARE(data[0], 77);
     QCOMPARE(data[1], 88);
     QCOMPARE(n, 5);
-    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[Values]\nv={1,2} # kept\n"));
+    // The line is given back as it was read: nothing set it.
+    QCOMPARE(writeText(dir, lines, 0), QByteArray("\n[Values]\nv = {1,2} # kept\n"));
 }
 
 void TestConfigValue::roundTripThroughFile()
@@ -523,6 +524,10 @@ void TestConfigValue::roundTripThroughFile()
         n = 2;
         QCOMPARE(cfgValue(lines, "save", "Typed", "shorts", "short", shorts, &n), 0);
         QCOMPARE(cfgValue(lines, "save", "Typed", "text", "str", text, nullptr), 0);
+        // An array that fills the value's 511 characters comes back whole.
+        QList<int32_t> many(100, INT32_MIN);
+        n = many.size();
+        QCOMPARE(cfgValue(lines, "save", "Typed", "many", "int", many.data(), &n), 0);
         QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
     }
     Lines lines(cfgReadFile(path.constData()));
@@ -550,6 +555,11 @@ void TestConfigValue::roundTripThroughFile()
     QCOMPARE(shorts2[0], shorts[0]);
     QCOMPARE(shorts2[1], shorts[1]);
     QCOMPARE(QByteArray(text2), QByteArray(text));
+    QList<int32_t> many2(100, 0);
+    n = many2.size();
+    QCOMPARE(cfgValue(lines.get(), "load", "Typed", "many", "int", many2.data(), &n), 0);
+    QCOMPARE(n, 42);
+    QCOMPARE(many2.mid(0, 42), QList<int32_t>(42, INT32_MIN));
 }
 
 void TestConfigValue::numbersIgnoreTheLocale()

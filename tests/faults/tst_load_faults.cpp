@@ -74,9 +74,9 @@ private slots:
             << "random.ts" << randomBytes(65536, 8) << 1 << QList<FieldValue>{};
         QTest::newRow("random bytes .mp4")
             << "random.mp4" << randomBytes(65536, 9) << 1 << QList<FieldValue>{};
-        // One megabyte without a line end is read in pieces of 511 characters.
+        // One megabyte without a line end is one line, read whole: a file of one line.
         QTest::newRow("one megabyte on one line .cfg")
-            << "long.cfg" << QByteArray(1 << 20, 'a') << 0 << QList<FieldValue>{};
+            << "long.cfg" << QByteArray(1 << 20, 'a') << 1 << QList<FieldValue>{};
         QTest::newRow("one megabyte on one line after the section")
             << "long_section.ini"
             << QByteArray("[MPA Settings]\naudio_mode = 3\n") + QByteArray(1 << 20, '7') << 0

@@ -115,6 +115,52 @@ private slots:
                  QStringList{QStringLiteral("settings.cfg")});
     }
 
+    // A file that holds a NUL byte is not a text file: a save over it answers 1 and leaves it
+    // byte-identical, with nothing beside it; a load of it still reads what it reads.
+    void fileWithNulIsNotReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("audioMode"); // what a load finds; -1: nothing
+
+        // A program named .cfg by mistake: the first 64 KiB of an installed binary.
+        QFile binary(QStringLiteral("/bin/true"));
+        QVERIFY(binary.open(QIODevice::ReadOnly));
+        const QByteArray program = binary.read(65536);
+        QVERIFY(program.contains('\0'));
+        QTest::newRow("a program") << "program.cfg" << program << -1;
+        QTest::newRow("settings with one NUL byte")
+            << "settings.ini" << QByteArray("[MPA Settings]\naudio_mode = 2\0garbage\n", 38) << 2;
+        QTest::newRow("NUL as the last byte")
+            << "last.cfg" << QByteArray("[MPA Settings]\naudio_mode = 1\n\0", 31) << 1;
+    }
+    void fileWithNulIsNotReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, audioMode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        QVERIFY(writeFile(path, content));
+        const QByteArray encoded = QFile::encodeName(path);
+
+        auto record = patternedRecord();
+        const QByteArray before = recordBytes(*record);
+        QCOMPARE(m_module.load(record.get(), encoded.constData()), MPA_RESULT_OK);
+        if (audioMode < 0) {
+            QCOMPARE(recordBytes(*record), before);
+        } else {
+            QCOMPARE(record->audio_mode, audioMode);
+        }
+
+        auto edited = editedRecord();
+        QCOMPARE(m_module.save(edited.get(), encoded.constData()), MPA_RESULT_FAILED);
+        QCOMPARE(fileBytes(path), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{name});
+    }
+
     // A failed save leaves the record it was given untouched as well.
     void failedSaveLeavesTheRecord()
     {

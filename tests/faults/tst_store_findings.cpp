@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Regressions of what fuzzing the configuration store found, each at the smallest call that
 // shows it.
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -51,6 +52,53 @@ private slots:
         const char* loaded = nullptr;
         QCOMPARE(cfgValue(lines.first, "load", "Sec", "name", "str", &loaded, nullptr), 0);
         QCOMPARE(loaded, stored);
+    }
+
+    // Files whose rewrites once did not settle at the first: a key beginning with "[" came back
+    // as a section header, a value of 255 characters lost its last one, and a key line that the
+    // writer made longer than the reader's line came back as two lines. Each is now given back
+    // as it was read, and set lines of any length read back whole.
+    void rewriteGivesBackTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("setValue"); // set as "S"/"k" when not null
+        QTest::addColumn<QByteArray>("output");
+
+        const QByteArray v255(255, 'v');
+        const QByteArray v511(511, 'v');
+        const QByteArray c511(511, 'c');
+        QTest::newRow("lone [") << QByteArray("[\n") << QByteArray() << QByteArray("[\n");
+        QTest::newRow("[ before a section")
+            << QByteArray("[S]\n[\nk=1\n") << QByteArray() << QByteArray("\n[S]\n[\nk=1\n");
+        QTest::newRow("value of 255 characters")
+            << QByteArray("[S]\nk=" + v255 + "\n") << QByteArray()
+            << QByteArray("\n[S]\nk=" + v255 + "\n");
+        QTest::newRow("set value of 511 characters with a comment of 511")
+            << QByteArray("[S]\nk=1 #" + c511 + "\n") << v511
+            << QByteArray("\n[S]\nk" + QByteArray(30, ' ') + " = " + v511 + " #" + c511 + "\n");
+    }
+    void rewriteGivesBackTheFile()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, setValue);
+        QFETCH(QByteArray, output);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray path = QFile::encodeName(dir.filePath("findings.cfg"));
+        QByteArray text = input;
+        for (int pass = 0; pass < 2; ++pass) {
+            QFile in(QFile::decodeName(path));
+            QVERIFY(in.open(QIODevice::WriteOnly));
+            in.write(text);
+            in.close();
+            ConfigLine* lines = cfgReadFile(path.constData());
+            if (!setValue.isNull())
+                cfgSetValue(lines, "S", "k", setValue.constData());
+            QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            text = in.readAll();
+            QCOMPARE(text, output);
+        }
     }
 };
 

@@ -101,7 +101,7 @@ void TestMpaConfig::setChangesKeysAndKeepsTheRest()
     QVERIFY(written.startsWith("# mine\n"));
     QVERIFY(written.contains("audio_mode                      = 3\n"));
     QVERIFY(written.contains("audio_layer                     = 1\n"));
-    QVERIFY(written.contains("\n[Other]\nkeep                            = me\n"));
+    QVERIFY(written.contains("\n[Other]\nkeep = me\n")); // a line not set comes back as it was
     r = mpaConfig({"set", dir.filePath("new.ini"), "audio_frequency=44100"});
     QCOMPARE(r.code, 0);
     QVERIFY(readAll(dir.filePath("new.ini")).contains("audio_frequency                 = 44100\n"));
