@@ -4,6 +4,7 @@
 // installs everything such a test needs), it fails instead, so that nothing missing passes.
 #pragma once
 
+#include <QByteArray>
 #include <QTest>
 #include <QtGlobal>
 
@@ -13,11 +14,12 @@ inline bool qbRunsInCi()
     return !qEnvironmentVariableIsEmpty("CI");
 }
 
-// Skips the current test with `reason`, or fails it under CI. Use in place of QSKIP wherever a
-// tool (or another prerequisite the test command installs) is missing.
+// Skips the current test with `reason` (text or a const char*), or fails it under CI. Use in
+// place of QSKIP wherever a tool (or another prerequisite the test command installs) is missing.
 #define QB_MISSING_TOOL(reason)                                                                    \
     do {                                                                                           \
+        const QByteArray qbMissingReason(reason);                                                  \
         if (qbRunsInCi())                                                                          \
-            QFAIL("CI is set, and " reason);                                                       \
-        QSKIP(reason);                                                                             \
+            QFAIL(("CI is set, and " + qbMissingReason).constData());                              \
+        QSKIP(qbMissingReason.constData());                                                        \
     } while (false)
