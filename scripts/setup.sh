@@ -29,12 +29,13 @@ package_packages=(dpkg-dev file)
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
 # language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; the packages
 # whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf, systemd's
-# .conf files, .desktop files of vim and ImageMagick, a configuration git writes); and the locale
-# sources that test_locales are generated from.
+# .conf files, .desktop files of vim and ImageMagick, a configuration git writes); the locale
+# sources that test_locales are generated from; and the style checks (scripts/lint.sh).
 test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
-               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales)
+               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales
+               clang-tidy)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)
@@ -86,6 +87,8 @@ test)
     generate_missing_locales "${test_locales[@]}"
     build_tree
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # The checks of .clang-tidy over every source of the build.
+    BUILD_DIR="$build" JOBS="$jobs" bash "$here/scripts/lint.sh" tidy
     # The same suite once more, built with AddressSanitizer, LeakSanitizer and
     # UndefinedBehaviorSanitizer (QB_SANITIZE=0 skips it for a quick run).
     if [ "${QB_SANITIZE:-1}" != 0 ]; then

@@ -23,7 +23,7 @@ inline QString platformProbeLibrary()
 // or the empty text.
 inline QString copyPlatformProbe(const QString& folder)
 {
-    const QString target = QDir(folder).filePath(QStringLiteral("qb_platform_probe.so"));
+    QString target = QDir(folder).filePath(QStringLiteral("qb_platform_probe.so"));
     if (!QDir().mkpath(folder) || !QFile::copy(platformProbeLibrary(), target))
         return QString();
     return target;
