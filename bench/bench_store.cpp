@@ -159,6 +159,7 @@ int timeAll(const std::string& dir, const std::string& templ, int rounds, int ca
     // template's copies, which no save touches.
     auto names = [&](const char* side) {
         std::vector<std::string> v;
+        v.reserve(kCopies);
         for (int i = 0; i < kCopies; ++i)
             v.push_back(dir + "/" + side + std::to_string(i) + ".cfg");
         return v;

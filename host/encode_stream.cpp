@@ -270,6 +270,7 @@ bool encodeParallel(const EncodeJob& job, const ChunkPlan& plan, int jobs, Outpu
         }
     };
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(jobs));
     for (int i = 0; i < jobs; ++i)
         threads.emplace_back(worker);
 

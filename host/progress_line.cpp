@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "progress_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ void ProgressLine::update(int64_t done)
     if (total_ > 0) {
         const double part = done < total_ ? static_cast<double>(done) / total_ : 1.0;
         const double left = speed > 0 ? (static_cast<double>(total_ - done) / rate_) / speed : 0;
-        const long secs = left > 0 ? static_cast<long>(left + 0.5) : 0;
+        const long secs = left > 0 ? std::lround(left) : 0;
         std::fprintf(stderr, "\r%5.1f%%  %6.1fx real time  %ld:%02ld left \033[K", part * 100,
                      speed, secs / 60, secs % 60);
     } else {

@@ -123,12 +123,12 @@ typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource,
 #define MPA_PCM_S16 1
 #define MPA_PCM_F32 2
 
-#define MPA_ENC_ERR_ARGUMENT -1 /* null pointer, unknown format, negative count */
-#define MPA_ENC_ERR_SETTINGS -2 /* the settings check refused the settings */
-#define MPA_ENC_ERR_MEMORY   -3
-#define MPA_ENC_ERR_STATE    -4 /* a call after the flush */
-#define MPA_ENC_ERR_BUFFER   -5 /* out_size too small */
-#define MPA_ENC_ERR_INTERNAL -6 /* the encoding back end failed */
+#define MPA_ENC_ERR_ARGUMENT (-1) /* null pointer, unknown format, negative count */
+#define MPA_ENC_ERR_SETTINGS (-2) /* the settings check refused the settings */
+#define MPA_ENC_ERR_MEMORY   (-3)
+#define MPA_ENC_ERR_STATE    (-4) /* a call after the flush */
+#define MPA_ENC_ERR_BUFFER   (-5) /* out_size too small */
+#define MPA_ENC_ERR_INTERNAL (-6) /* the encoding back end failed */
 
 typedef struct MPAEncoder MPAEncoder;
 

@@ -27,13 +27,18 @@ package_packages=(dpkg-dev file)
 # the decoders the encoded streams are checked with (ffmpeg, madplay), the twolame command, an X
 # server for the native-window tests, the tools that build and check the Debian packages, and the
 # outside hosts: a window manager, GTK 3 and Qt 5 applications, clang for the header in every
-# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; and the packages
+# language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; the packages
 # whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf, systemd's
-# .conf files, .desktop files of vim and ImageMagick, a configuration git writes).
+# .conf files, .desktop files of vim and ImageMagick, a configuration git writes); the locale
+# sources that test_locales are generated from; and the style checks (scripts/lint.sh).
 test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
-               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git)
+               php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales
+               clang-tidy)
+# Locales the tests need generated: German writes numbers with a decimal comma, which the
+# settings files must not pick up.
+test_locales=(de_DE.UTF-8)
 
 install_missing() {
     local missing=()
@@ -48,6 +53,18 @@ install_missing() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
+}
+
+# Generates each of the given locales ("de_DE.UTF-8") that the system does not have yet.
+generate_missing_locales() {
+    local sudo="" l
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    for l in "$@"; do
+        # locale -a spells the codeset in lower case without the dash: de_DE.utf8.
+        locale -a 2>/dev/null | grep -qxF "${l%%.*}.utf8" && continue
+        echo "Generating the locale $l"
+        $sudo localedef -i "${l%%.*}" -f UTF-8 "$l"
+    done
 }
 
 build_tree() {
@@ -67,9 +84,12 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
+    generate_missing_locales "${test_locales[@]}"
     # The test builds are CI's: a compiler warning fails them.
     build_tree -DQB_WERROR=ON
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # The checks of .clang-tidy over every source of the build.
+    BUILD_DIR="$build" JOBS="$jobs" bash "$here/scripts/lint.sh" tidy
     # The same suite once more, built with AddressSanitizer, LeakSanitizer and
     # UndefinedBehaviorSanitizer (QB_SANITIZE=0 skips it for a quick run).
     if [ "${QB_SANITIZE:-1}" != 0 ]; then

@@ -83,7 +83,8 @@ enum Message : int {
         MessageCount
 };
 
-#define QB_ENC_X(id, format) +1
+// Each message adds one to the sum.
+#define QB_ENC_X(id, format) +1 // NOLINT(bugprone-macro-parentheses)
 inline constexpr int kErrorCount = 0 QB_ENC_ERRORS(QB_ENC_X);
 inline constexpr int kWarningCount = 0 QB_ENC_WARNINGS(QB_ENC_X);
 #undef QB_ENC_X

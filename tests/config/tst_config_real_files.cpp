@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "require_tool.h"
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -147,11 +149,8 @@ void TestConfigRealFiles::saveAddsOnlyItsSection()
         why = QStringLiteral("%1 is missing (package %2)").arg(path, package);
         path.clear();
     }
-    if (path.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    if (path.isEmpty())
+        QB_MISSING_TOOL(why.toUtf8());
 
     const QByteArray original = readAll(path);
     QVERIFY(!original.isEmpty());

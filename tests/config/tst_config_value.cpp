@@ -11,6 +11,7 @@
 
 #include "config_value.h"
 #include "config_test_support.h"
+#include "require_tool.h"
 
 using namespace cfgtest;
 
@@ -571,12 +572,12 @@ void TestConfigValue::numbersIgnoreTheLocale()
         // Build the locale for this test when the system has its sources but not the locale.
         const QString localedef = QStandardPaths::findExecutable("localedef");
         if (localedef.isEmpty())
-            QSKIP("no locale with a decimal comma is available");
+            QB_MISSING_TOOL("no locale with a decimal comma is available");
         QProcess::execute(localedef,
                           {"-i", "de_DE", "-f", "UTF-8", "--no-archive", locales.filePath(german)});
         qputenv("LOCPATH", QFile::encodeName(locales.path()));
         if (!std::setlocale(LC_NUMERIC, german))
-            QSKIP("no locale with a decimal comma is available");
+            QB_MISSING_TOOL("no locale with a decimal comma is available");
     }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);

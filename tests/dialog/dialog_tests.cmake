@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The main dialog: construction, state exchange, presets, the check and its messages, files.
+# The main dialog, one test per unit: construction, state exchange, presets, OK and Cancel, the
+# skins, the check and its messages, files, the look and the list rows.
 
 # A stand-in encoder library, built as qb_enc_mpa.so into a folder of its own that these tests put
 # first on the library path, so that the binding picks it instead of the real one.
@@ -10,9 +11,11 @@ set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_e
                       LIBRARY_OUTPUT_DIRECTORY ${QB_FAKE_ENCODER_DIR})
 target_include_directories(qb_test_fake_encoder PRIVATE ${PROJECT_SOURCE_DIR}/include)
 
-foreach(test tst_dialog_main tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
+foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
+             tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
+                 ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.h
         LIBS qb::ui_dialog qb::ui_libs qb::ui_platform qb::module_api ${CMAKE_DL_LIBS}
         ENV LD_LIBRARY_PATH=${QB_FAKE_ENCODER_DIR}:${CMAKE_BINARY_DIR}/lib)
     target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -3,12 +3,13 @@
 # The example Qt host under a private X server: opens the dialog on a copy of the example
 # settings, closes it with a key as a user would, and checks the host's result and file.
 #   qt_host_smoke.sh <mpa-qt-host> <settings.cfg>
-# Exit 77 (skipped) when no X server tools are installed.
+# Exit 77 (skipped) when no X server tools are installed; a failure instead when CI is set.
 set -euo pipefail
+. "$(dirname "$0")/../common/missing_tool.sh"
 host=$1
 example=$2
 for tool in xvfb-run Xvfb xauth xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "require_tool.h"
+
 namespace {
 
 struct ProbeRun
@@ -270,7 +272,7 @@ private slots:
         // In one process: calls that find no display answer 1, and the next call with the X
         // server shows the dialog on it.
         if (!haveXServer())
-            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+            QB_MISSING_TOOL("xvfb-run, Xvfb or xauth is not installed");
         QTemporaryDir runtime;
         QProcessEnvironment env = withoutDisplay({}, runtime.path());
         const ProbeRun run =
@@ -336,7 +338,7 @@ private slots:
         // The dialog on a Wayland compositor with an application object of its own, several
         // calls in one process; a call from inside it is refused there too.
         if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
-            QSKIP("weston is not installed");
+            QB_MISSING_TOOL("weston is not installed");
         Compositor compositor;
         QVERIFY2(compositor.ready, compositor.log.constData());
         const ProbeRun run =
@@ -373,9 +375,9 @@ private slots:
     void waylandSessionWithX11Parent()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
-            QSKIP("weston is not installed");
+            QB_MISSING_TOOL("weston is not installed");
         if (!haveXServer())
-            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+            QB_MISSING_TOOL("xvfb-run, Xvfb or xauth is not installed");
         QFETCH(QStringList, window);
         QFETCH(QString, platform);
         QFETCH(bool, transient);
@@ -408,7 +410,7 @@ private slots:
         // X11 for that call, modal and transient for the host's window.
         if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty())
-            QSKIP("weston or Xwayland is not installed");
+            QB_MISSING_TOOL("weston or Xwayland is not installed");
         Compositor compositor(true);
         QVERIFY2(compositor.ready, compositor.log.constData());
         const ProbeRun run = runProbe({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
@@ -492,7 +494,7 @@ private slots:
     void centredOverNativeWindow()
     {
         if (!haveXServer())
-            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+            QB_MISSING_TOOL("xvfb-run, Xvfb or xauth is not installed");
         QFETCH(QString, window);
         QFETCH(int, x);
         QFETCH(int, y);
@@ -523,7 +525,7 @@ private slots:
     void unknownNativeWindowOpensWithoutParent()
     {
         if (!haveXServer())
-            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+            QB_MISSING_TOOL("xvfb-run, Xvfb or xauth is not installed");
         const ProbeRun run =
             runProbeUnderX({QStringLiteral("--bad-window"), QStringLiteral("close")},
                            userEnvironment(QStringLiteral("C"), QStringLiteral("xcb")));
@@ -539,7 +541,7 @@ private slots:
     {
         // An X window exists, but the toolkit draws offscreen: no foreign parent there.
         if (!haveXServer())
-            QSKIP("xvfb-run, Xvfb or xauth is not installed");
+            QB_MISSING_TOOL("xvfb-run, Xvfb or xauth is not installed");
         const ProbeRun run =
             runProbeUnderX({QStringLiteral("--window"), QStringLiteral("100,50,801,601"),
                             QStringLiteral("reject")},

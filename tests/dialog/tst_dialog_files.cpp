@@ -15,6 +15,7 @@
 
 #include "load_save.h"
 #include "dialog_test_support.h"
+#include "require_tool.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ void DialogFilesTest::loadStreamFile()
 
     MPASettings probe = hostRecord();
     if (MPAConfigLoad(&probe, path.toUtf8().constData()) != 0)
-        QSKIP("the stream-information library is not available");
+        QB_MISSING_TOOL("the stream-information library is not available");
 
     MPASettings record = hostRecord();
     ScriptedDialog dlg(&record, BasicPageFlag | FileButtonsFlag | NoInitialCheckFlag);

@@ -337,7 +337,8 @@ void TestSkins::ruleOrder_data()
                                   "QScrollBar::handle:horizontal",
                                   "QScrollBar::add-line:horizontal",
                                   "QScrollBar::sub-line:horizontal",
-                                  "QScrollBar::left-arrow:horizontal, "
+                                  // One rule with two selectors, split over two lines.
+                                  "QScrollBar::left-arrow:horizontal, " // NOLINT(bugprone-suspicious-missing-comma)
                                   "QScrollBar::right-arrow:horizontal",
                                   "QScrollBar::add-page:horizontal",
                                   "QScrollBar::sub-page:horizontal",

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The dialog of mpa-config under a private X server, driven by keys as a person would drive it.
 #   e2e_dialog.sh <mpa-config> <source folder> <scenario>
-# Exit 77 (skipped) when the X server tools are missing.
+# Exit 77 (skipped) when the X server tools are missing; a failure instead when CI is set.
 MPA_CONFIG=$1
 SOURCE_DIR=$2
 scenario=$3
@@ -234,7 +234,7 @@ window_image() {
 # F6 puts on the skin "metal", F5 the skin "default" again, pixel for pixel.
 scenario_skins() {
     command -v import >/dev/null && command -v compare >/dev/null ||
-        { echo "SKIP: imagemagick is not installed"; exit $SKIP; }
+        missing_tool "imagemagick is not installed"
     example_copy "$work/settings.cfg"
     start_dialog "$work/settings.cfg"
     window_image initial
@@ -258,7 +258,7 @@ mean_in() {
 # The flags word: by names and by number.
 scenario_flags() {
     command -v import >/dev/null && command -v convert >/dev/null ||
-        { echo "SKIP: imagemagick is not installed"; exit $SKIP; }
+        missing_tool "imagemagick is not installed"
     # Mono at 224 kbit/s gives an error message to look at.
     example_copy "$work/settings.cfg"
     "$MPA_CONFIG" set "$work/settings.cfg" audio_mode=3 audio_bitrate=11 >/dev/null

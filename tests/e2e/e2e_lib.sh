@@ -4,8 +4,9 @@
 # person at the keyboard would make them (XTEST events into the focused window).
 # Source it with MPA_CONFIG (the mpa-config executable) and SOURCE_DIR set.
 set -euo pipefail
+# missing_tool REASON: exit 77 (skipped), or a failure where CI is set.
+. "$(dirname "${BASH_SOURCE[0]}")/../common/missing_tool.sh"
 
-SKIP=77
 DEADLINE=${E2E_DEADLINE:-30}
 
 fail() {
@@ -17,7 +18,7 @@ fail() {
 need_tools() {
     local tool
     for tool in Xvfb xdotool xwininfo xprop xmessage; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+        command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
     done
 }
 

@@ -55,15 +55,11 @@ Run mpaConfig(const QStringList& args)
 // A tool of another project that the tests need; a missing one fails the test, never passes it.
 QString tool(const char* name)
 {
-    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (path.isEmpty())
         qWarning("%s is missing: scripts/setup.sh test installs it", name);
     return path;
 }
-
-#define REQUIRE_TOOL(var, name)                                                                    \
-    const QString var = tool(name);                                                                \
-    QVERIFY2(!var.isEmpty(), name " is not installed")
 
 // A test signal of samples frames: a sweep over most of the band, plus a tone, at full scale
 // minus 6 dB; sox dithers it to 16 bits. Rate and channels go before -n: they are the null

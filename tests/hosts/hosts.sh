@@ -4,7 +4,7 @@
 # driven by key presses as a user would drive them:
 #   hosts.sh <build dir> <source dir> <scenario>
 # Scenarios: gtk, gtk_reenter, qt5, qt5_host_app, qt6_reenter, mpa_config_reenter.
-# Exit 77 (skipped) when a tool is missing.
+# Exit 77 (skipped) when a tool is missing; a failure instead when CI is set.
 set -euo pipefail
 BUILD=$1
 SOURCE_DIR=$2
@@ -18,7 +18,7 @@ DIALOG_NAME="Quillbarrow MPEG-1/2"
 
 # A window manager, as on a desktop: it frames windows, honours transient-for and gives focus.
 start_wm() {
-    command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit $SKIP; }
+    command -v openbox >/dev/null || missing_tool "openbox is not installed"
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     started_pids="$started_pids $!"
     wait_until "the window manager" wm_running

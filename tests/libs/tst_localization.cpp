@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Localization: the format-argument guard and the folders searched, in this process; the user's
-// language, where the translation and the localization library are taken from, and what a run
-// leaves bound, in child processes (the toolkit reads the language once per process).
+// Localization: the format-argument guard and the folders searched, in this process; where the
+// translation and the localization library are taken from for a user's language, and what a run
+// leaves bound, in child processes (the toolkit reads the language once per process). The user's
+// language itself is tested with the platform layer (tests/platform/tst_user_language.cpp).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include "localization.h"
 #include "module_path.h"
 #include "user_language.h"
-
-using Vars = QMap<QString, QString>;
 
 namespace {
 
@@ -145,29 +144,6 @@ private slots:
         QCOMPARE(translationSearchFolders(), QStringList({other.path(), own}));
         QCoreApplication::setLibraryPaths({own, other.path()});
         QCOMPARE(translationSearchFolders(), QStringList({own, other.path()}));
-    }
-
-    void userLanguage_data()
-    {
-        QTest::addColumn<Vars>("vars");
-        QTest::addColumn<int>("language");
-        QTest::newRow("LANG German") << Vars{{"LANG", "de_DE.UTF-8"}} << 7;
-        QTest::newRow("LANG Austrian German") << Vars{{"LANG", "de_AT.UTF-8"}} << 7;
-        QTest::newRow("LANG Japanese") << Vars{{"LANG", "ja_JP.UTF-8"}} << 17;
-        QTest::newRow("LANG French") << Vars{{"LANG", "fr_FR.UTF-8"}} << 12;
-        QTest::newRow("LANG C") << Vars{{"LANG", "C"}} << 0;
-        QTest::newRow("LC_ALL over LANG")
-            << Vars{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}} << 7;
-        QTest::newRow("LC_MESSAGES over LANG")
-            << Vars{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}} << 17;
-    }
-    void userLanguage()
-    {
-        QFETCH(Vars, vars);
-        QFETCH(int, language);
-        const QList<QJsonObject> runs = runProbe(languageEnvironment(vars), {});
-        QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[0]["language"].toInt(), language);
     }
 
     void translationFromTheSecondFolder_data()

@@ -299,7 +299,7 @@ class TestEncMpaEncode : public QObject
 
     QString write(const QString& name, const std::vector<uint8_t>& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return {};
@@ -602,7 +602,7 @@ private slots:
         for (size_t i = 0; i < pcm16.size(); ++i) {
             seed = seed * 1103515245u + 12345u;
             pcm16[i] = static_cast<int16_t>(
-                std::lround(8000.0 * std::sin(0.05 * (i / 2)) + ((seed >> 16) % 2000) - 1000.0));
+                std::lround(8000.0 * std::sin(0.05 * static_cast<double>(i >> 1)) + ((seed >> 16) % 2000) - 1000.0));
             pcmF[i] = pcm16[i] / 32768.0f;
         }
         const Encoded a = encode(api, k, pcm16.data(), MPA_PCM_S16, 20000);
@@ -694,6 +694,7 @@ private slots:
         constexpr int kThreads = 12;
         std::vector<Encoded> results(kThreads);
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back(
                 [&, t] { results[t] = encode(api, kinds[t % 4], pcm.data(), MPA_PCM_F32, 48000); });

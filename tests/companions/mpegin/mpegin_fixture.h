@@ -317,7 +317,7 @@ inline bool ffprobeFirstFrame(const QString& file, HeaderFields& out)
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         if (!lines[i].startsWith("data="))
             continue;
-        const QByteArray row = lines[i + 1];
+        const QByteArray& row = lines[i + 1];
         const qsizetype colon = row.indexOf(':');
         if (colon < 0)
             return false;

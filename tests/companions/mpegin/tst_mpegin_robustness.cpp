@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "mpegin_fixture.h"
+#include "require_tool.h"
 
 using namespace qb::mpegin;
 
@@ -241,7 +242,7 @@ private slots:
     {
         QFETCH(QString, format);
         if (!haveTool("ffmpeg"))
-            QSKIP("ffmpeg is needed");
+            QB_MISSING_TOOL("ffmpeg is needed");
         const QString full = path("full." + format);
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=r=48000:d=0.5", "-c:a", "mp2", "-movflags",
                         "+faststart", "-f", format, full}));
@@ -296,7 +297,7 @@ private slots:
         const QByteArray frames = silentStream(s, 10);
         if (kind == "ts" || kind == "mpeg") {
             if (!haveTool("ffmpeg"))
-                QSKIP("ffmpeg is needed");
+                QB_MISSING_TOOL("ffmpeg is needed");
             const QString head = path("head." + kind);
             QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=2", "-f", "lavfi",
                             "-i", "sine=r=48000:d=2", "-c:v", "mpeg2video", "-b:v", "8M", "-c:a",

@@ -10,6 +10,7 @@
 
 #include "mpegin_fixture.h"
 #include "qb_enc_mpa.h"
+#include "require_tool.h"
 
 using namespace qb::mpegin;
 
@@ -309,7 +310,7 @@ private slots:
         QFETCH(int, emphasis);
         QFETCH(int, preset);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QSKIP("twolame and ffmpeg are needed");
+            QB_MISSING_TOOL("twolame and ffmpeg are needed");
         const QString es = twolame(rate, mode, kbps, options);
         QVERIFY(!es.isEmpty());
 
@@ -359,7 +360,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, protection);
         if (!haveTool("mp2enc") || !haveTool("ffmpeg"))
-            QSKIP("mp2enc and ffmpeg are needed");
+            QB_MISSING_TOOL("mp2enc and ffmpeg are needed");
         const QString es = mp2enc(rate, kbps, options);
         QVERIFY(!es.isEmpty());
         const HeaderFields file = firstFrame(es);
@@ -529,7 +530,7 @@ private slots:
     {
         QFETCH(QByteArray, tags);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QSKIP("twolame and ffmpeg are needed");
+            QB_MISSING_TOOL("twolame and ffmpeg are needed");
         const QString es = twolame(48000, "d", 256, {"-p", "-c"});
         QVERIFY(!es.isEmpty());
         const QString file = path("tagged.mp2");
@@ -612,7 +613,7 @@ private slots:
         QFETCH(int, preset);
         QFETCH(int, packetSize);
         if (!toolsFor(recipe))
-            QSKIP("the encoder and ffmpeg are needed");
+            QB_MISSING_TOOL("the encoder and ffmpeg are needed");
         const QString es = source(recipe);
         QVERIFY(!es.isEmpty());
         const QString file = wrap(es, wrapper, name);
@@ -661,7 +662,7 @@ private slots:
         QFETCH(bool, lowerCase);
         QFETCH(bool, withVob);
         if (!haveTool("dvdauthor") || !haveTool("twolame") || !haveTool("ffmpeg"))
-            QSKIP("dvdauthor, twolame and ffmpeg are needed");
+            QB_MISSING_TOOL("dvdauthor, twolame and ffmpeg are needed");
         const QString es = twolame(48000, "d", 256, {"-p", "-c"});
         QVERIFY(!es.isEmpty());
         const QString dvd = path("dvd");
@@ -803,7 +804,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, container);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QSKIP("twolame and ffmpeg are needed");
+            QB_MISSING_TOOL("twolame and ffmpeg are needed");
         const QString es = twolame(44100, "s", 160, {"-e", "c"});
         QVERIFY(!es.isEmpty());
         QString file;
