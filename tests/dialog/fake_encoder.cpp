@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fake_encoder.h"
+#include "qb_export.h"
 
 #include <cstring>
 
@@ -9,12 +10,12 @@ FakeEncoderControl control{};
 
 extern "C" {
 
-__attribute__((visibility("default"))) FakeEncoderControl* fakeEncoderControl(void)
+QB_EXPORT FakeEncoderControl* fakeEncoderControl(void)
 {
     return &control;
 }
 
-__attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(MPASettings* settings,
+QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings,
                                                                     int32_t preset)
 {
     ++control.defaultsCalls;
@@ -25,7 +26,7 @@ __attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(MPASettings*
     return 0;
 }
 
-__attribute__((visibility("default"))) int32_t
+QB_EXPORT int32_t
 mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* settings, int32_t preset,
                         int32_t frequency, int32_t reserved, void* reservedPtr)
 {

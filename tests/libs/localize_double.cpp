@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "qb_export.h"
+
 namespace {
 int32_t chosen = 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t localizeSetLanguage(int32_t language)
+QB_EXPORT int32_t localizeSetLanguage(int32_t language)
 {
     chosen = language;
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) const char* localizeConvertStr(const char* format)
+QB_EXPORT const char* localizeConvertStr(const char* format)
 {
     if (chosen == 0 || !format)
         return nullptr;

@@ -6,8 +6,9 @@
 
 #include "module_path.h"
 #include "platform_probe.h"
+#include "qb_export.h"
 
-extern "C" __attribute__((visibility("default"))) int qbPlatformProbeDirectory(char* out, int size)
+QB_EXPORT int qbPlatformProbeDirectory(char* out, int size)
 {
     const QByteArray folder = moduleDirectory().toUtf8();
     if (!out || size <= folder.size())

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "qb_enc_mpa.h"
+#include "qb_export.h"
 
-extern "C" __attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(MPASettings* s,
+QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* s,
                                                                                 int32_t preset)
 {
     s->audio_mode = ENC_DOUBLE_MARK;
@@ -14,7 +15,7 @@ extern "C" __attribute__((visibility("default"))) int32_t mpegOutAudioDefaults(M
 }
 
 #ifdef ENC_DOUBLE_WITH_CHECK
-extern "C" __attribute__((visibility("default"))) int32_t
+QB_EXPORT int32_t
 mpegOutAudioChkSettings(MPAGetResourceFn, const MPASettings*, int32_t, int32_t, int32_t, void*)
 {
     return 7;

@@ -7,13 +7,14 @@
 #include <cstring>
 
 #include "qb_mpegin.h"
+#include "qb_export.h"
 
-extern "C" __attribute__((visibility("default"))) void mpegInInfoInit(MPAStreamInfo* info)
+QB_EXPORT void mpegInInfoInit(MPAStreamInfo* info)
 {
     std::memset(info, 0, sizeof *info);
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t mpegInGetInfo(MPAStreamInfo* info)
+QB_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
 {
     if (!info->file_name)
         return 2;
