@@ -22,8 +22,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "fuzz_scratch.h"
 #include "file_source.h"
+#include "fuzz_scratch.h"
 #include "mpa_header.h"
 #include "mpegin.h"
 #include "qb_mpegin.h"

@@ -24,9 +24,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "fuzz_scratch.h"
 #include "config_line.h"
 #include "config_value.h"
+#include "fuzz_scratch.h"
 #include "qb_config_mpa.h"
 
 namespace {

@@ -102,8 +102,8 @@ int commandCheck(Module& module, const Args& args)
         dlclose(encoder);
         return 1;
     }
-    const int32_t verdict = check(getResource, &settings, settings.audio_type,
-                                  settings.audio_frequency, 0, nullptr);
+    const int32_t verdict =
+        check(getResource, &settings, settings.audio_type, settings.audio_frequency, 0, nullptr);
     std::fflush(stdout);
     dlclose(encoder);
     std::printf("%s\n", verdict == 0 ? "accepted" : "rejected");

@@ -11,15 +11,19 @@
 
 namespace {
 
-struct FlagName {
+struct FlagName
+{
     const char* name;
     uint32_t bit;
 };
 
 const FlagName flagNames[] = {
-    {"basic", BasicPageFlag},           {"files", FileButtonsFlag},
-    {"no-initial-check", NoInitialCheckFlag}, {"coloured", ColouredMessagesFlag},
-    {"hide-banner", HideBannerFlag},    {"lock-preset", LockPresetFlag},
+    {"basic", BasicPageFlag},
+    {"files", FileButtonsFlag},
+    {"no-initial-check", NoInitialCheckFlag},
+    {"coloured", ColouredMessagesFlag},
+    {"hide-banner", HideBannerFlag},
+    {"lock-preset", LockPresetFlag},
 };
 
 bool parseFlags(const std::string& text, uint32_t& flags)
@@ -33,8 +37,8 @@ bool parseFlags(const std::string& text, uint32_t& flags)
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        std::string word = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                         : comma - start);
+        std::string word =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
         for (const FlagName& f : flagNames) {
             if (word == f.name) {

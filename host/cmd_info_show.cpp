@@ -115,8 +115,7 @@ int commandImport(Module& module, const Args& args)
                     ? "2"
                     : "1",
                 settings.audio_layer, settings.audio_frequency, modeName(settings.audio_mode),
-                bitrateKbps(settings.audio_layer, settings.audio_frequency,
-                            settings.audio_bitrate),
+                bitrateKbps(settings.audio_layer, settings.audio_frequency, settings.audio_bitrate),
                 settings.error_protection ? ", CRC" : "");
     return 0;
 }

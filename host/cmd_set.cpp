@@ -15,7 +15,8 @@ int commandSet(Module& module, const Args& args)
     }
     const std::string& path = args[0];
 
-    struct Change {
+    struct Change
+    {
         const SettingsField* field;
         int32_t value;
     };
@@ -57,8 +58,9 @@ int commandSet(Module& module, const Args& args)
     for (const Change& c : changes)
         fieldOf(settings, *c.field) = c.value;
     if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
-        reportError("cannot save " + path + " (settings files end in .cfg or .ini); the file is"
-                                            " unchanged");
+        reportError("cannot save " + path +
+                    " (settings files end in .cfg or .ini); the file is"
+                    " unchanged");
         return 1;
     }
     return 0;

@@ -61,14 +61,15 @@ const char usage[] =
     "\n"
     "Exit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n";
 
-struct Command {
+struct Command
+{
     const char* name;
     int (*run)(Module&, const Args&);
 };
 
 const Command commands[] = {
-    {"info", commandInfo},   {"show", commandShow},   {"import", commandImport},
-    {"set", commandSet},     {"check", commandCheck}, {"dialog", commandDialog},
+    {"info", commandInfo},     {"show", commandShow},   {"import", commandImport},
+    {"set", commandSet},       {"check", commandCheck}, {"dialog", commandDialog},
     {"encode", commandEncode},
 };
 

@@ -8,7 +8,8 @@
 
 #include "qb_config_mpa.h"
 
-struct SettingsField {
+struct SettingsField
+{
     const char* key;
     std::size_t offset;
 };

@@ -20,7 +20,7 @@ extern "C" {
 typedef int32_t (*MPALocalizeSetLanguageFn)(int32_t language);
 typedef const char* (*MPALocalizeConvertStrFn)(const char* format);
 
-#define MPA_LANGUAGE_GERMAN   7
+#define MPA_LANGUAGE_GERMAN 7
 #define MPA_LANGUAGE_JAPANESE 17
 
 #ifdef __cplusplus

@@ -59,13 +59,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(QB_CONFIG_MPA_BUILDING)
-#    define QB_CONFIG_MPA_EXPORT __declspec(dllexport)
-#  else
-#    define QB_CONFIG_MPA_EXPORT __declspec(dllimport)
-#  endif
+#if defined(QB_CONFIG_MPA_BUILDING)
+#define QB_CONFIG_MPA_EXPORT __declspec(dllexport)
 #else
-#  define QB_CONFIG_MPA_EXPORT __attribute__((visibility("default")))
+#define QB_CONFIG_MPA_EXPORT __declspec(dllimport)
+#endif
+#else
+#define QB_CONFIG_MPA_EXPORT __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -73,42 +73,43 @@ extern "C" {
 #endif
 
 /* Entry numbers of MPAConfigGetAPIExt. */
-#define MPA_ENTRY_INFO   0x0001u
-#define MPA_ENTRY_LOAD   0x2001u
-#define MPA_ENTRY_SAVE   0x2002u
+#define MPA_ENTRY_INFO 0x0001u
+#define MPA_ENTRY_LOAD 0x2001u
+#define MPA_ENTRY_SAVE 0x2002u
 #define MPA_ENTRY_DIALOG 0x2008u
 
 /* Information codes of MPAConfigInfo. */
-#define MPA_INFO_NAME     1
-#define MPA_INFO_INT0     2
-#define MPA_INFO_INT1     3
-#define MPA_INFO_VERSION  4
+#define MPA_INFO_NAME 1
+#define MPA_INFO_INT0 2
+#define MPA_INFO_INT1 3
+#define MPA_INFO_VERSION 4
 #define MPA_INFO_PLATFORM 5
 
 /* Results of MPAConfigInfo, MPAConfigLoad and MPAConfigSave. */
-#define MPA_RESULT_OK     0
+#define MPA_RESULT_OK 0
 #define MPA_RESULT_FAILED 1
 
 /* Results of MPAConfigDialog. */
 #define MPA_DIALOG_NOT_SHOWN 1
-#define MPA_DIALOG_ACCEPTED  1000
-#define MPA_DIALOG_REJECTED  1001
+#define MPA_DIALOG_ACCEPTED 1000
+#define MPA_DIALOG_REJECTED 1001
 
 /* Dialog flags word; bits not listed are ignored. */
-#define BasicPageFlag        0x00000001u /* show the tab "Basic Settings" */
-#define FileButtonsFlag      0x00000010u /* show the Load and Save buttons */
-#define NoInitialCheckFlag   0x00000020u /* no settings check while the dialog is built */
+#define BasicPageFlag 0x00000001u        /* show the tab "Basic Settings" */
+#define FileButtonsFlag 0x00000010u      /* show the Load and Save buttons */
+#define NoInitialCheckFlag 0x00000020u   /* no settings check while the dialog is built */
 #define ColouredMessagesFlag 0x00000040u /* errors and warnings keep their own colours */
-#define HideBannerFlag       0x00001000u /* hide the banner */
-#define LockPresetFlag       0x00002000u /* the preset list is disabled */
-#define HostApplicationFlag  0x10000000u /* host is the host's QApplication, not a window */
+#define HideBannerFlag 0x00001000u       /* hide the banner */
+#define LockPresetFlag 0x00002000u       /* the preset list is disabled */
+#define HostApplicationFlag 0x10000000u  /* host is the host's QApplication, not a window */
 
 /*
  * The settings record. All fields are 32-bit signed integers in the machine's byte order.
  * The first 4096 bytes are the encoder parameter block, which the encoder library receives
  * unchanged; the module interprets only its nine named fields.
  */
-typedef struct MPASettings {
+typedef struct MPASettings
+{
     int32_t audio_mode;       /* 0 stereo, 1 joint stereo, 2 dual channel, 3 mono */
     int32_t audio_layer;      /* 1 Layer I, 2 Layer II */
     int32_t psych_model;      /* psychoacoustic model 1 or 2 */
@@ -119,13 +120,13 @@ typedef struct MPASettings {
     int32_t copyright;        /* copyright bit, 0 or 1 */
     int32_t original;         /* original bit, 0 or 1 */
     uint8_t encoder_private[4060]; /* rest of the encoder parameter block */
-    int32_t audio_type;       /* target stream type: the number of a preset */
-    int32_t audio_frequency;  /* sampling frequency in Hz */
-    uint8_t reserved[4088];   /* the host's; never written by the module */
+    int32_t audio_type;            /* target stream type: the number of a preset */
+    int32_t audio_frequency;       /* sampling frequency in Hz */
+    uint8_t reserved[4088];        /* the host's; never written by the module */
 } MPASettings;
 
-#define MPA_SETTINGS_SIZE       8192
-#define MPA_ENCODER_BLOCK_SIZE  4096
+#define MPA_SETTINGS_SIZE 8192
+#define MPA_ENCODER_BLOCK_SIZE 4096
 
 /*
  * The eleven settings of a settings file. Their keys in the section MPA_SETTINGS_SECTION are the
@@ -135,9 +136,21 @@ typedef struct MPASettings {
  *   static const struct { const char* key; size_t offset; } keys[] = { MPA_SETTINGS_KEYS(KEY) };
  */
 #define MPA_SETTINGS_SECTION "MPA Settings"
-#define MPA_SETTINGS_KEYS(X)                                                                      \
-    X(audio_type) X(audio_frequency) X(audio_mode) X(audio_layer) X(psych_model)                  \
-    X(audio_bitrate) X(emphasis) X(extension) X(error_protection) X(copyright) X(original)
+/* One key a line. */
+/* clang-format off */
+#define MPA_SETTINGS_KEYS(X) \
+    X(audio_type)            \
+    X(audio_frequency)       \
+    X(audio_mode)            \
+    X(audio_layer)           \
+    X(psych_model)           \
+    X(audio_bitrate)         \
+    X(emphasis)              \
+    X(extension)             \
+    X(error_protection)      \
+    X(copyright)             \
+    X(original)
+/* clang-format on */
 #define MPA_SETTINGS_KEY_COUNT 11
 
 /*
@@ -146,12 +159,12 @@ typedef struct MPASettings {
  * condition fails.
  */
 #if defined(__cplusplus) && __cplusplus >= 201103L
-#  define QB_CONFIG_MPA_LAYOUT(name, condition) static_assert(condition, #name)
+#define QB_CONFIG_MPA_LAYOUT(name, condition) static_assert(condition, #name)
 #elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#  define QB_CONFIG_MPA_LAYOUT(name, condition) _Static_assert(condition, #name)
+#define QB_CONFIG_MPA_LAYOUT(name, condition) _Static_assert(condition, #name)
 #else
-#  define QB_CONFIG_MPA_LAYOUT(name, condition) \
-       typedef char qb_config_mpa_layout_##name[(condition) ? 1 : -1]
+#define QB_CONFIG_MPA_LAYOUT(name, condition)                                                      \
+    typedef char qb_config_mpa_layout_##name[(condition) ? 1 : -1]
 #endif
 QB_CONFIG_MPA_LAYOUT(size_8192, sizeof(MPASettings) == MPA_SETTINGS_SIZE);
 QB_CONFIG_MPA_LAYOUT(audio_mode_at_0, offsetof(MPASettings, audio_mode) == 0);

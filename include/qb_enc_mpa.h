@@ -35,34 +35,34 @@ typedef void* (*MPAMallocFn)(size_t size);
 typedef void (*MPAFreeFn)(void* block);
 
 typedef int32_t (*MPAAudioDefaultsFn)(MPASettings* settings, int32_t preset);
-typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource,
-                                         const MPASettings* settings, int32_t preset,
-                                         int32_t frequency, int32_t reserved, void* reserved_ptr);
+typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource, const MPASettings* settings,
+                                         int32_t preset, int32_t frequency, int32_t reserved,
+                                         void* reserved_ptr);
 
 #define MPA_ENC_DEFAULTS_SYMBOL "mpegOutAudioDefaults"
-#define MPA_ENC_CHECK_SYMBOL    "mpegOutAudioChkSettings"
+#define MPA_ENC_CHECK_SYMBOL "mpegOutAudioChkSettings"
 
 /* Preset numbers (the encoder library's stream types). */
-#define MPA_PRESET_MPEG1          0
-#define MPA_PRESET_MPEG1_VCD      1
-#define MPA_PRESET_MPEG2          2
-#define MPA_PRESET_MPEG2_SVCD     3
-#define MPA_PRESET_MPEG2_DVD      4
-#define MPA_PRESET_MPEG2_DVB      8
-#define MPA_PRESET_MPEG2_MICROMV  9
-#define MPA_PRESET_MPEG2_DVHS     10
-#define MPA_PRESET_MPEG2_ATSC     11
-#define MPA_PRESET_MPEG2_ATSC_HI  12
-#define MPA_PRESET_MPEG1_DVD      13
-#define MPA_PRESET_MPEG2_DVD_VR   14
-#define MPA_PRESET_MPEG1_DVD_VR   15
-#define MPA_PRESET_MPEG2_HDV_HD1  18
-#define MPA_PRESET_MPEG2_HDV_HD2  19
-#define MPA_PRESET_MPEG2_D10      23
+#define MPA_PRESET_MPEG1 0
+#define MPA_PRESET_MPEG1_VCD 1
+#define MPA_PRESET_MPEG2 2
+#define MPA_PRESET_MPEG2_SVCD 3
+#define MPA_PRESET_MPEG2_DVD 4
+#define MPA_PRESET_MPEG2_DVB 8
+#define MPA_PRESET_MPEG2_MICROMV 9
+#define MPA_PRESET_MPEG2_DVHS 10
+#define MPA_PRESET_MPEG2_ATSC 11
+#define MPA_PRESET_MPEG2_ATSC_HI 12
+#define MPA_PRESET_MPEG1_DVD 13
+#define MPA_PRESET_MPEG2_DVD_VR 14
+#define MPA_PRESET_MPEG1_DVD_VR 15
+#define MPA_PRESET_MPEG2_HDV_HD1 18
+#define MPA_PRESET_MPEG2_HDV_HD2 19
+#define MPA_PRESET_MPEG2_D10 23
 #define MPA_PRESET_MPEG2_CABLELABS 24
-#define MPA_PRESET_MPEG2_HD_DVD   25
-#define MPA_PRESET_MPEG2_BLURAY   27
-#define MPA_PRESET_AVC_HD         44
+#define MPA_PRESET_MPEG2_HD_DVD 25
+#define MPA_PRESET_MPEG2_BLURAY 27
+#define MPA_PRESET_AVC_HD 44
 
 /*
  * Encoding interface (MPA_ENC_API_VERSION). The same library that gives the defaults and the
@@ -125,17 +125,18 @@ typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource,
 
 #define MPA_ENC_ERR_ARGUMENT (-1) /* null pointer, unknown format, negative count */
 #define MPA_ENC_ERR_SETTINGS (-2) /* the settings check refused the settings */
-#define MPA_ENC_ERR_MEMORY   (-3)
-#define MPA_ENC_ERR_STATE    (-4) /* a call after the flush */
-#define MPA_ENC_ERR_BUFFER   (-5) /* out_size too small */
+#define MPA_ENC_ERR_MEMORY (-3)
+#define MPA_ENC_ERR_STATE (-4)    /* a call after the flush */
+#define MPA_ENC_ERR_BUFFER (-5)   /* out_size too small */
 #define MPA_ENC_ERR_INTERNAL (-6) /* the encoding back end failed */
 
 typedef struct MPAEncoder MPAEncoder;
 
-typedef struct MPAEncoderInfo {
-    int32_t channels;      /* PCM channels a feed takes: 1 or 2 */
-    int32_t sample_rate;   /* Hz */
-    int32_t layer;         /* 1 or 2 */
+typedef struct MPAEncoderInfo
+{
+    int32_t channels;    /* PCM channels a feed takes: 1 or 2 */
+    int32_t sample_rate; /* Hz */
+    int32_t layer;       /* 1 or 2 */
     int32_t bitrate_kbps;
     int32_t frame_samples; /* sample frames per MPEG frame: 384 (Layer I) or 1152 (Layer II) */
     int32_t frame_bytes;   /* bytes of a frame without the padding slot */
@@ -152,12 +153,12 @@ typedef int32_t (*MPAEncoderFlushFn)(MPAEncoder* encoder, uint8_t* out, int32_t 
 typedef void (*MPAEncoderCloseFn)(MPAEncoder* encoder);
 
 #define MPA_ENC_API_VERSION_SYMBOL "mpaEncoderApiVersion"
-#define MPA_ENC_OPEN_SYMBOL        "mpaEncoderOpen"
-#define MPA_ENC_GET_INFO_SYMBOL    "mpaEncoderGetInfo"
-#define MPA_ENC_MAX_OUTPUT_SYMBOL  "mpaEncoderMaxOutput"
-#define MPA_ENC_FEED_SYMBOL        "mpaEncoderFeed"
-#define MPA_ENC_FLUSH_SYMBOL       "mpaEncoderFlush"
-#define MPA_ENC_CLOSE_SYMBOL       "mpaEncoderClose"
+#define MPA_ENC_OPEN_SYMBOL "mpaEncoderOpen"
+#define MPA_ENC_GET_INFO_SYMBOL "mpaEncoderGetInfo"
+#define MPA_ENC_MAX_OUTPUT_SYMBOL "mpaEncoderMaxOutput"
+#define MPA_ENC_FEED_SYMBOL "mpaEncoderFeed"
+#define MPA_ENC_FLUSH_SYMBOL "mpaEncoderFlush"
+#define MPA_ENC_CLOSE_SYMBOL "mpaEncoderClose"
 
 #ifdef __cplusplus
 }

@@ -25,29 +25,30 @@ extern "C" {
 #endif
 
 #pragma pack(push, 4)
-typedef struct MPAStreamInfo {
-    const char* file_name;          /*    0: zero-terminated 8-bit file name, set by the caller */
-    uint8_t library_head[148];      /*    8: the library's */
-    int32_t file_valid;             /*  156: non-zero when the file was recognised */
-    uint8_t library_a[8];           /*  160: the library's */
-    int32_t sample_rate;            /*  168: sampling frequency in Hz */
-    uint8_t library_b[12];          /*  172: the library's */
-    int32_t channel_mode;           /*  184: header mode: 0 stereo, 1 joint, 2 dual, 3 mono */
-    uint8_t library_c[3108];        /*  188: the library's */
-    int32_t layer;                  /* 3296: 1 or 2 (3 for Layer III) */
-    int32_t protection_bit;         /* 3300: the header's protection bit (0 means CRC present) */
-    int32_t bitrate_index;          /* 3304: header bitrate_index */
-    uint8_t library_d[8];           /* 3308: the library's */
-    int32_t private_bit;            /* 3316: header private bit */
-    uint8_t library_e[4];           /* 3320: the library's */
-    int32_t copyright;              /* 3324: header copyright bit */
-    int32_t original;               /* 3328: header original bit */
-    int32_t emphasis;               /* 3332: header emphasis */
-    uint8_t library_f[4];           /* 3336: the library's */
-    int32_t stream_type;            /* 3340: preset number suiting the container */
-    uint8_t library_g[12];          /* 3344: the library's */
-    int32_t audio_valid;            /* 3356: non-zero when an MPEG audio header was found */
-    uint8_t library_tail[74172];    /* 3360: the library's */
+typedef struct MPAStreamInfo
+{
+    const char* file_name;       /*    0: zero-terminated 8-bit file name, set by the caller */
+    uint8_t library_head[148];   /*    8: the library's */
+    int32_t file_valid;          /*  156: non-zero when the file was recognised */
+    uint8_t library_a[8];        /*  160: the library's */
+    int32_t sample_rate;         /*  168: sampling frequency in Hz */
+    uint8_t library_b[12];       /*  172: the library's */
+    int32_t channel_mode;        /*  184: header mode: 0 stereo, 1 joint, 2 dual, 3 mono */
+    uint8_t library_c[3108];     /*  188: the library's */
+    int32_t layer;               /* 3296: 1 or 2 (3 for Layer III) */
+    int32_t protection_bit;      /* 3300: the header's protection bit (0 means CRC present) */
+    int32_t bitrate_index;       /* 3304: header bitrate_index */
+    uint8_t library_d[8];        /* 3308: the library's */
+    int32_t private_bit;         /* 3316: header private bit */
+    uint8_t library_e[4];        /* 3320: the library's */
+    int32_t copyright;           /* 3324: header copyright bit */
+    int32_t original;            /* 3328: header original bit */
+    int32_t emphasis;            /* 3332: header emphasis */
+    uint8_t library_f[4];        /* 3336: the library's */
+    int32_t stream_type;         /* 3340: preset number suiting the container */
+    uint8_t library_g[12];       /* 3344: the library's */
+    int32_t audio_valid;         /* 3356: non-zero when an MPEG audio header was found */
+    uint8_t library_tail[74172]; /* 3360: the library's */
 } MPAStreamInfo;
 #pragma pack(pop)
 

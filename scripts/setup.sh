@@ -35,7 +35,7 @@ test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
                php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales
-               clang-tidy)
+               clang-format clang-tidy)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)
@@ -88,8 +88,8 @@ test)
     # The test builds are CI's: a compiler warning fails them.
     build_tree -DQB_WERROR=ON
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
-    # The checks of .clang-tidy over every source of the build.
-    BUILD_DIR="$build" JOBS="$jobs" bash "$here/scripts/lint.sh" tidy
+    # Every source as .clang-format lays it out, and the checks of .clang-tidy over the build.
+    BUILD_DIR="$build" JOBS="$jobs" bash "$here/scripts/lint.sh"
     # The same suite once more, built with AddressSanitizer, LeakSanitizer and
     # UndefinedBehaviorSanitizer (QB_SANITIZE=0 skips it for a quick run).
     if [ "${QB_SANITIZE:-1}" != 0 ]; then

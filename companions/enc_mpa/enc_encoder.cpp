@@ -81,7 +81,7 @@ QB_EXPORT int32_t mpaEncoderApiVersion(void)
 }
 
 QB_EXPORT int32_t mpaEncoderOpen(MPAGetResourceFn get_resource, const MPASettings* settings,
-                                     MPAEncoder** encoder)
+                                 MPAEncoder** encoder)
 {
     using namespace qb_enc;
     if (encoder == nullptr)
@@ -140,7 +140,7 @@ QB_EXPORT int32_t mpaEncoderMaxOutput(const MPAEncoder* encoder, int32_t frames)
 }
 
 QB_EXPORT int32_t mpaEncoderFeed(MPAEncoder* encoder, const void* pcm, int32_t format,
-                                     int32_t frames, uint8_t* out, int32_t out_size)
+                                 int32_t frames, uint8_t* out, int32_t out_size)
 {
     using namespace qb_enc;
     if (encoder == nullptr || frames < 0 || out_size < 0 || (frames > 0 && pcm == nullptr) ||

@@ -312,9 +312,9 @@ int32_t qb_enc::checkSettings(MPAGetResourceFn getResource, const MPASettings* s
 }
 
 QB_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
-                                              const MPASettings* settings, int32_t preset,
-                                              int32_t frequency, int32_t /*reserved*/,
-                                              void* /*reserved_ptr*/)
+                                          const MPASettings* settings, int32_t preset,
+                                          int32_t frequency, int32_t /*reserved*/,
+                                          void* /*reserved_ptr*/)
 {
     return qb_enc::checkSettings(get_resource, settings, preset, frequency);
 }

@@ -107,8 +107,7 @@ size_t FileSource::readSome(uint64_t off, size_t n, std::vector<uint8_t>& out)
     if (off < kHeadMax) {
         const size_t inHead = size_t(std::min<uint64_t>(n, kHeadMax - off));
         growHead(size_t(off) + inHead);
-        const size_t avail =
-            head_.size() > off ? std::min(inHead, head_.size() - size_t(off)) : 0;
+        const size_t avail = head_.size() > off ? std::min(inHead, head_.size() - size_t(off)) : 0;
         std::memcpy(out.data(), head_.data() + off, avail);
         done = avail;
         if (avail < inHead) {

@@ -26,7 +26,8 @@ bool openModule(const std::string& path, Module& module, std::string& error)
         return false;
     }
     module.path = path;
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module.handle, "MPAConfigGetAPIExt"));
+    auto getApi =
+        reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module.handle, "MPAConfigGetAPIExt"));
     module.getApi = getApi;
     if (!getApi) {
         error = path + " does not export MPAConfigGetAPIExt";

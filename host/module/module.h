@@ -8,7 +8,8 @@
 
 #include "qb_config_mpa.h"
 
-struct Module {
+struct Module
+{
     void* handle = nullptr;
     std::string path;
     MPAConfigGetAPIExtFn getApi = nullptr;

@@ -13,7 +13,8 @@
 
 // What the module hands over: its load and save entry points, with the results and the media
 // file import of qb_config_mpa.h. Never null while a dialog runs.
-struct QbModuleServices {
+struct QbModuleServices
+{
     int32_t (*load)(MPASettings* settings, const char* path);
     int32_t (*save)(MPASettings* settings, const char* path);
 };

@@ -11,15 +11,16 @@
 namespace qb::files {
 
 inline constexpr const char* configExtensions[] = {"cfg", "ini"};
-inline constexpr const char* mediaExtensions[] = {"m2p", "m2t", "m4p", "mp2", "mp4", "mpa",
-                                                  "mpeg", "mpg", "mxf", "trp", "ts", "ifo"};
+inline constexpr const char* mediaExtensions[] = {"m2p",  "m2t", "m4p", "mp2", "mp4", "mpa",
+                                                  "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
 inline constexpr std::size_t configExtensionCount = std::size(configExtensions);
 inline constexpr std::size_t mediaExtensionCount = std::size(mediaExtensions);
 
 // Extension i of the settings extensions followed by the media extensions.
 constexpr const char* loadableExtension(std::size_t i)
 {
-    return i < configExtensionCount ? configExtensions[i] : mediaExtensions[i - configExtensionCount];
+    return i < configExtensionCount ? configExtensions[i]
+                                    : mediaExtensions[i - configExtensionCount];
 }
 
 // Whether the "*.ext" patterns of a file-dialog filter name exactly the settings extensions and

@@ -64,8 +64,10 @@ void TestEntryTable::informationCodes_data()
     const QByteArray name("Quillbarrow MPEG-1/2 Audio Encoder Configuration Module");
     QTest::newRow("1 name on zeros") << 1 << '\0' << name;
     QTest::newRow("1 name on 0xFF") << 1 << '\xFF' << name;
-    QTest::newRow("2 integer 0") << 2 << '\xFF' << QByteArray(reinterpret_cast<const char*>(&zero), 4);
-    QTest::newRow("3 integer 1") << 3 << '\xFF' << QByteArray(reinterpret_cast<const char*>(&one), 4);
+    QTest::newRow("2 integer 0") << 2 << '\xFF'
+                                 << QByteArray(reinterpret_cast<const char*>(&zero), 4);
+    QTest::newRow("3 integer 1") << 3 << '\xFF'
+                                 << QByteArray(reinterpret_cast<const char*>(&one), 4);
     QTest::newRow("4 version on 0xFF") << 4 << '\xFF' << QByteArray("8.5.0.14577");
     QTest::newRow("5 platform") << 5 << '\xAA' << QByteArray("QBPLATFORM_X64");
 }

@@ -56,7 +56,8 @@ QByteArray elevenKeys(const MPASettings& s)
            keyLine("original", s.original);
 }
 
-struct FileSizeLimit {
+struct FileSizeLimit
+{
     rlimit saved{};
     explicit FileSizeLimit(rlim_t bytes)
     {
@@ -159,16 +160,15 @@ void TestLoadSave::loadFileContents_data()
 
     QTest::newRow("missing file") << QByteArray() << 1 << QList<int>{} << QList<int>{};
     QTest::newRow("empty file") << QByteArray("") << 1 << QList<int>{} << QList<int>{};
-    QTest::newRow("only the section header") << QByteArray("[MPA Settings]\n") << 1
-                                             << QList<int>{} << QList<int>{};
+    QTest::newRow("only the section header")
+        << QByteArray("[MPA Settings]\n") << 1 << QList<int>{} << QList<int>{};
     QTest::newRow("no MPA Settings section")
         << QByteArray("[Other]\naudio_mode = 3\n") << 0 << QList<int>{} << QList<int>{};
     QTest::newRow("only audio_bitrate changes bytes 12 to 15")
         << QByteArray("# settings\n[MPA Settings]\naudio_bitrate = 9\n") << 0 << QList<int>{12}
         << QList<int>{9};
     QTest::newRow("key and section in other letter case")
-        << QByteArray("[mpa settings]\nAUDIO_MODE = 3\n") << 0 << QList<int>{0}
-        << QList<int>{3};
+        << QByteArray("[mpa settings]\nAUDIO_MODE = 3\n") << 0 << QList<int>{0} << QList<int>{3};
     QTest::newRow("hexadecimal and negative values")
         << QByteArray("[MPA Settings]\naudio_layer = 0x10\nemphasis = -1\n") << 0
         << QList<int>{4, 16} << QList<int>{16, -1};
@@ -249,9 +249,9 @@ void TestLoadSave::saveKeepsTheRestOfAFile()
                           "\n[MPA Settings]\n";
     expected += QByteArray("audio_mode").leftJustified(31, ' ') + " = 2 # joint\n";
     expected += "custom = yes\n";
-    for (const char* key : {"audio_type", "audio_frequency", "audio_layer", "psych_model",
-                            "audio_bitrate", "emphasis", "extension", "error_protection",
-                            "copyright", "original"}) {
+    for (const char* key :
+         {"audio_type", "audio_frequency", "audio_layer", "psych_model", "audio_bitrate",
+          "emphasis", "extension", "error_protection", "copyright", "original"}) {
         int32_t v = 0;
         if (!std::strcmp(key, "audio_type"))
             v = 4;
@@ -323,8 +323,9 @@ void TestLoadSave::saveThatCannotCompleteKeepsTheOldFile()
     QStringList expected{QStringLiteral("keep.cfg")};
     if (how == "folder")
         expected << QStringLiteral("isdir.cfg");
-    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                  QDir::Hidden, QDir::Name);
+    QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     std::sort(expected.begin(), expected.end());
     QCOMPARE(left, expected);
 }
@@ -340,8 +341,8 @@ void TestLoadSave::pipesAreRefusedWithoutWaiting()
     QVERIFY(std::memcmp(&s, &before, sizeof s) == 0);
     QCOMPARE(module.save(&s, QFile::encodeName(path).constData()), 1);
     QVERIFY(QFileInfo(path).isFile() == false); // still the pipe, not replaced
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot |
-                                        QDir::Hidden),
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("pipe.cfg")});
 }
 

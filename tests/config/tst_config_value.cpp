@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "config_value.h"
 #include "config_test_support.h"
+#include "config_value.h"
 #include "require_tool.h"
 
 using namespace cfgtest;

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <dlfcn.h>
 
-#include "messages.h"
-#include "mpa_encoder_dlg.h"
-#include "fake_encoder.h"
-#include "companion_binding.h"
 #include "basic_page.h"
+#include "companion_binding.h"
+#include "fake_encoder.h"
 #include "load_save.h"
+#include "messages.h"
 #include "module_services.h"
+#include "mpa_encoder_dlg.h"
 
 // The dialog linked into a test loads and saves through the module's entry points, handed over
 // as the module hands them to the dialog library.

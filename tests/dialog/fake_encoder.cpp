@@ -15,8 +15,7 @@ QB_EXPORT FakeEncoderControl* fakeEncoderControl(void)
     return &control;
 }
 
-QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings,
-                                                                    int32_t preset)
+QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset)
 {
     ++control.defaultsCalls;
     control.lastDefaultsPreset = preset;
@@ -26,9 +25,9 @@ QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings,
     return 0;
 }
 
-QB_EXPORT int32_t
-mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* settings, int32_t preset,
-                        int32_t frequency, int32_t reserved, void* reservedPtr)
+QB_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
+                                          int32_t preset, int32_t frequency, int32_t reserved,
+                                          void* reservedPtr)
 {
     ++control.checkCalls;
     control.lastCheckPreset = preset;

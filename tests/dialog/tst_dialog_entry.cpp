@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "load_save.h"
-#include "dialog_entry.h"
-#include "mpa_encoder_dlg.h"
 #include "companion_binding.h"
+#include "dialog_entry.h"
+#include "load_save.h"
 #include "localization.h"
+#include "mpa_encoder_dlg.h"
 
 namespace {
 

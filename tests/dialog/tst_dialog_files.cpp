@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "load_save.h"
 #include "dialog_test_support.h"
+#include "load_save.h"
 #include "require_tool.h"
 
 namespace {

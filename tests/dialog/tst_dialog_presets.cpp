@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "presets.h"
 #include "dialog_fixture.h"
+#include "presets.h"
 
 class DialogPresetsTest : public DialogFixture
 {

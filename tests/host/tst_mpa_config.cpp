@@ -7,14 +7,15 @@
 
 namespace {
 
-struct Run {
+struct Run
+{
     int code = -1;
     QString out;
     QString err;
 };
 
-Run mpaConfig(const QStringList& args, const QProcessEnvironment& env =
-                                           QProcessEnvironment::systemEnvironment())
+Run mpaConfig(const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -117,18 +118,18 @@ void TestMpaConfig::badInputNeverWrites_data()
                                  << "unknown key 'audio_mood'";
     QTest::newRow("not a number") << QStringList{"set", "FILE", "audio_mode=three"} << 2
                                   << "not a 32-bit integer";
-    QTest::newRow("number out of range") << QStringList{"set", "FILE", "audio_mode=99999999999"}
-                                         << 2 << "not a 32-bit integer";
-    QTest::newRow("one bad among good") << QStringList{"set", "FILE", "audio_mode=3", "x"} << 2
-                                        << "expected key=value";
-    QTest::newRow("refused extension") << QStringList{"set", "FILE.txt", "audio_mode=3"} << 1
-                                       << "cannot load";
+    QTest::newRow("number out of range")
+        << QStringList{"set", "FILE", "audio_mode=99999999999"} << 2 << "not a 32-bit integer";
+    QTest::newRow("one bad among good")
+        << QStringList{"set", "FILE", "audio_mode=3", "x"} << 2 << "expected key=value";
+    QTest::newRow("refused extension")
+        << QStringList{"set", "FILE.txt", "audio_mode=3"} << 1 << "cannot load";
     QTest::newRow("new file with a refused extension")
         << QStringList{"set", "FILE.new.txt", "audio_mode=3"} << 1 << "cannot save";
-    QTest::newRow("show of a refused file") << QStringList{"show", "FILE.txt"} << 1
-                                            << "cannot load";
-    QTest::newRow("show of a missing file") << QStringList{"show", "FILE.missing.cfg"} << 1
-                                            << "cannot load";
+    QTest::newRow("show of a refused file")
+        << QStringList{"show", "FILE.txt"} << 1 << "cannot load";
+    QTest::newRow("show of a missing file")
+        << QStringList{"show", "FILE.missing.cfg"} << 1 << "cannot load";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "unknown command";
     QTest::newRow("module that does not exist")
         << QStringList{"--module", "/nonexistent/qb_config_mpa.so", "info"} << 1

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "stream_import.h"
 #include "companion_binding.h"
 #include "library_loader.h"
+#include "stream_import.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ int bind(int runs)
                     settings.audio_layer, verdict);
         std::fflush(stdout);
         releaseCompanionLibraries();
-        std::printf("released encoder=%s streaminfo=%s\n",
-                    loaderName(boundEncoderLoader()).c_str(),
+        std::printf("released encoder=%s streaminfo=%s\n", loaderName(boundEncoderLoader()).c_str(),
                     loaderName(boundStreamInfoLoader()).c_str());
     }
     return 0;

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct ProbeRun {
+struct ProbeRun
+{
     QString out;
     QString err;
 };
@@ -62,7 +63,8 @@ void TestBinding::bind_data()
     QTest::addColumn<QString>("report");
     QTest::addColumn<QStringList>("debugLines");
 
-    const QString local = QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses local functionality.\n");
+    const QString local =
+        QStringLiteral("MPEG-1/2 Audio Encoder Dialog uses local functionality.\n");
     QTest::newRow("nothing present: local functions")
         << QStringList{}
         << "encoder=empty streaminfo=empty local=1 defaults_mode=0 defaults_layer=0 check=0"
@@ -76,8 +78,7 @@ void TestBinding::bind_data()
         << "encoder=qb_enc_mpa.so streaminfo=empty local=0 defaults_mode=1 defaults_layer=3 check=7"
         << QStringList{"MPEG-1/2 Audio Encoder Dialog uses qb_enc_mpa.so"};
     QTest::newRow("check function missing: both local, library stays loaded")
-        << QStringList{"enc_double_defaults_only.so:qb_enc_mpa.so",
-                       "enc_double_2.so:qb_mpgaout.so"}
+        << QStringList{"enc_double_defaults_only.so:qb_enc_mpa.so", "enc_double_2.so:qb_mpgaout.so"}
         << "encoder=qb_enc_mpa.so streaminfo=empty local=1 defaults_mode=0 defaults_layer=0 check=0"
         << QStringList{"MPEG-1/2 Audio Encoder Dialog uses qb_enc_mpa.so", local};
     QTest::newRow("stream library: second candidate")
@@ -157,8 +158,10 @@ void TestBinding::import_data()
         << lib << valid + "protection_bit=0"
         << "result=0 type=1 frequency=44100 mode=3 layer=2 psych=2 bitrate=11 emphasis=1 "
            "extension=1 crc=1 copyright=1 original=0 others_kept=1";
-    QTest::newRow("protection bit 1: no CRC") << lib << valid + "protection_bit=1" << " crc=0 ";
-    QTest::newRow("protection bit 7: no CRC") << lib << valid + "protection_bit=7" << " crc=0 ";
+    QTest::newRow("protection bit 1: no CRC") << lib << valid + "protection_bit=1"
+                                              << " crc=0 ";
+    QTest::newRow("protection bit 7: no CRC") << lib << valid + "protection_bit=7"
+                                              << " crc=0 ";
     QTest::newRow("first candidate used")
         << QStringList{"mpegin_double.so:qb_mfimport.so"} << valid << "result=0 type=1";
     QTest::newRow("no audio header found") << lib << valid + "audio_valid=0"

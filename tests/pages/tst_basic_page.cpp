@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "page_test_support.h"
 #include "basic_page.h"
 #include "mpeg_audio_page.h"
+#include "page_test_support.h"
 #include "tool_box.h"
 
 Q_DECLARE_METATYPE(ConfigState)

@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "page_test_support.h"
 #include "mpeg_audio_page.h"
+#include "page_test_support.h"
 
 Q_DECLARE_METATYPE(ConfigState)
 

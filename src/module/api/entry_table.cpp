@@ -6,9 +6,9 @@
 #include <dlfcn.h>
 #include <string>
 
+#include "library_contract.h"
 #include "load_save.h"
 #include "module_info.h"
-#include "library_contract.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
     return dialog(&moduleServices, settings, flags, host);
 }
 
-template <typename F>
-MPAConfigProc entry(F function)
+template <typename F> MPAConfigProc entry(F function)
 {
     return reinterpret_cast<MPAConfigProc>(function);
 }

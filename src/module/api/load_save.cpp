@@ -9,17 +9,18 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "config_line.h"
+#include "config_value.h"
 #include "media_extensions.h"
 #include "qb_result.h"
 #include "stream_import.h"
-#include "config_line.h"
-#include "config_value.h"
 
 const char* const mpaSettingsSection = MPA_SETTINGS_SECTION;
 
 namespace {
 
-struct SettingsKey {
+struct SettingsKey
+{
     const char* key;
     std::size_t offset;
 };

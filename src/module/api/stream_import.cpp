@@ -11,7 +11,8 @@
 
 namespace {
 
-struct StreamInfoBinding {
+struct StreamInfoBinding
+{
     LibraryLoader* loader = nullptr;
     MPAStreamInfoInitFn init = nullptr;
     MPAStreamGetInfoFn getInfo = nullptr;

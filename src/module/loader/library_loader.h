@@ -9,9 +9,10 @@
 
 constexpr int LibraryLoaderNameSize = 2048; // 2047 wide characters and a zero
 
-struct LibraryLoader {
-    void* handle;                         // the system's handle, or nullptr
-    int32_t owned;                        // 1 when this loader loaded the library
+struct LibraryLoader
+{
+    void* handle;                            // the system's handle, or nullptr
+    int32_t owned;                           // 1 when this loader loaded the library
     wchar_t fileName[LibraryLoaderNameSize]; // base name "." extension; empty when none loaded
 };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The settings check: the encoder library judges the working copy for its preset and sampling
 // frequency; its messages are collected by the handlers and shown in the info window.
+#include "encoder_interface.h"
 #include "messages.h"
 #include "mpa_encoder_dlg.h"
-#include "encoder_interface.h"
 
 bool MPAEncoderDlg::checkSettings()
 {

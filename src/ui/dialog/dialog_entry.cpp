@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "mpa_encoder_dlg.h"
 #include "companion_binding.h"
-#include "localization.h"
 #include "display_probe.h"
+#include "localization.h"
+#include "mpa_encoder_dlg.h"
 #include "native_window.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QUrl>
 
 #include "media_extensions.h"
-#include "module_services.h"
 #include "messages.h"
+#include "module_services.h"
 #include "mpa_encoder_dlg.h"
 
 namespace {
@@ -33,7 +33,8 @@ bool isLoadableFile(const QString& localFile)
     const QString suffix = QFileInfo(localFile).suffix();
     for (std::size_t i = 0; i < qb::files::configExtensionCount + qb::files::mediaExtensionCount;
          ++i) {
-        if (suffix.compare(QLatin1String(qb::files::loadableExtension(i)), Qt::CaseInsensitive) == 0)
+        if (suffix.compare(QLatin1String(qb::files::loadableExtension(i)), Qt::CaseInsensitive) ==
+            0)
             return true;
     }
     return false;
@@ -93,9 +94,7 @@ bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
 
 void MPAEncoderDlg::slotLoadSettings()
 {
-    const QString name = askOpenFileName(
-        tr("Load Config File..."), loadDir_,
-        tr(loadFilter));
+    const QString name = askOpenFileName(tr("Load Config File..."), loadDir_, tr(loadFilter));
     if (name.isEmpty())
         return;
     // A failed load says nothing; the working copy is as the entry point left it.

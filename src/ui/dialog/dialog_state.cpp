@@ -4,11 +4,11 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "basic_page.h"
 #include "mpa_encoder_dlg.h"
 #include "presets.h"
-#include "basic_page.h"
-#include "value_tables.h"
 #include "ui_mpa_encoder_dlg.h"
+#include "value_tables.h"
 
 namespace {
 
@@ -81,8 +81,9 @@ void MPAEncoderDlg::updateControls()
     state.insert(StateKey::PsychModel, psychModelTextFor(settings_.psych_model));
     state.insert(StateKey::Emphasis, emphasisTextFor(settings_.emphasis));
     state.insert(StateKey::AudioFrequency, settings_.audio_frequency);
-    state.insert(StateKey::Bitrate, bitrateTextFor(settings_.audio_bitrate, settings_.audio_frequency,
-                                                   settings_.audio_layer));
+    state.insert(
+        StateKey::Bitrate,
+        bitrateTextFor(settings_.audio_bitrate, settings_.audio_frequency, settings_.audio_layer));
     state.insert(StateKey::Private, settings_.extension);
     state.insert(StateKey::ErrorProtection, settings_.error_protection);
     state.insert(StateKey::Copyright, settings_.copyright);

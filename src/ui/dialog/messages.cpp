@@ -156,7 +156,8 @@ namespace {
 // What the info window shows since our last rewrite, so that a check whose messages are the same
 // as before does not lay the whole document out again (most user actions leave them as they
 // are). The document's revision tells whether anything else wrote to it since.
-struct ShownMessages {
+struct ShownMessages
+{
     const QTextEdit* window = nullptr;
     int revision = -1;
     QString warnings, errors, infos;
@@ -189,8 +190,10 @@ void showCollectedMessages(QTextEdit* window)
         insertMessages(cursor, errorText, errorColor);
         insertMessages(cursor, infoText, infoColor);
         cursor.endEditBlock();
-        shown = {window, window->document()->revision(), warningText, errorText, infoText,
-                 warningColor, errorColor, infoColor};
+        shown = {window,      window->document()->revision(),
+                 warningText, errorText,
+                 infoText,    warningColor,
+                 errorColor,  infoColor};
     }
     // The first message, the most important, in view.
     window->moveCursor(QTextCursor::Start);

@@ -13,9 +13,9 @@
 #include <QtMath>
 #include <cstring>
 
+#include "basic_page.h"
 #include "messages.h"
 #include "presets.h"
-#include "basic_page.h"
 #include "ui_mpa_encoder_dlg.h"
 
 // Registers the compiled-in resources; registering again changes nothing. At global scope, as

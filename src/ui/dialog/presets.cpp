@@ -3,8 +3,8 @@
 
 #include <QComboBox>
 
-#include "mpa_encoder_dlg.h"
 #include "encoder_interface.h"
+#include "mpa_encoder_dlg.h"
 #include "qb_enc_mpa.h"
 #include "ui_mpa_encoder_dlg.h"
 

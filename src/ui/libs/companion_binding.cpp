@@ -10,7 +10,8 @@
 
 namespace {
 
-struct Binding {
+struct Binding
+{
     LibraryLoader* encoder = nullptr;
     LibraryLoader* streamInfo = nullptr;
     MPAAudioDefaultsFn defaults = nullptr;

@@ -70,7 +70,7 @@ void installToolkitTranslation(int primaryLanguage)
 {
     const char* code = primaryLanguage == MPA_LANGUAGE_GERMAN     ? "de"
                        : primaryLanguage == MPA_LANGUAGE_JAPANESE ? "ja"
-                                                                   : nullptr;
+                                                                  : nullptr;
     if (!code)
         return;
     if (!toolkitTranslator)

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QVariant>
 
-struct ConfigEntry {
+struct ConfigEntry
+{
     QVariant value;
     bool enabled = true;
 

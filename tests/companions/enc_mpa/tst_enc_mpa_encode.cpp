@@ -602,7 +602,8 @@ private slots:
         for (size_t i = 0; i < pcm16.size(); ++i) {
             seed = seed * 1103515245u + 12345u;
             pcm16[i] = static_cast<int16_t>(
-                std::lround(8000.0 * std::sin(0.05 * static_cast<double>(i >> 1)) + ((seed >> 16) % 2000) - 1000.0));
+                std::lround(8000.0 * std::sin(0.05 * static_cast<double>(i >> 1)) +
+                            ((seed >> 16) % 2000) - 1000.0));
             pcmF[i] = pcm16[i] / 32768.0f;
         }
         const Encoded a = encode(api, k, pcm16.data(), MPA_PCM_S16, 20000);

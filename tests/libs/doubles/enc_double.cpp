@@ -6,8 +6,7 @@
 #include "qb_enc_mpa.h"
 #include "qb_export.h"
 
-QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* s,
-                                                                                int32_t preset)
+QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* s, int32_t preset)
 {
     s->audio_mode = ENC_DOUBLE_MARK;
     s->audio_layer = preset;
@@ -15,8 +14,8 @@ QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* s,
 }
 
 #ifdef ENC_DOUBLE_WITH_CHECK
-QB_EXPORT int32_t
-mpegOutAudioChkSettings(MPAGetResourceFn, const MPASettings*, int32_t, int32_t, int32_t, void*)
+QB_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn, const MPASettings*, int32_t, int32_t,
+                                          int32_t, void*)
 {
     return 7;
 }

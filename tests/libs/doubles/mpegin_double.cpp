@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qb_mpegin.h"
 #include "qb_export.h"
+#include "qb_mpegin.h"
 
 QB_EXPORT void mpegInInfoInit(MPAStreamInfo* info)
 {
@@ -24,7 +24,8 @@ QB_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
     int32_t result = 0;
     char name[64];
     int value = 0;
-    struct Field {
+    struct Field
+    {
         const char* name;
         int32_t* target;
     } fields[] = {
