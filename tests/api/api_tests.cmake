@@ -15,3 +15,7 @@ add_custom_target(import_double_copy DEPENDS ${import_double_dir}/qb_mfimport.so
 qb_add_qtest(tst_load_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_load_save.cpp
              LIBS Qt6::Core ${CMAKE_DL_LIBS} ENV LD_LIBRARY_PATH=${import_double_dir})
 add_dependencies(tst_load_save qb_config_mpa import_double_copy)
+
+qb_add_qtest(tst_relative_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relative_load.cpp
+             LIBS Qt6::Core ${CMAKE_DL_LIBS})
+add_dependencies(tst_relative_load qb_config_mpa)

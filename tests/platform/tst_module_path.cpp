@@ -66,10 +66,8 @@ private slots:
             dlclose(handle);
         QVERIFY(directory);
         QVERIFY(length > 0);
-        // The loader keeps a relative name as it was given, and the folder is made absolute
-        // against the working folder of the moment, not the one the library was loaded from.
-        QEXPECT_FAIL("relative path, then another working folder",
-                     "a relative load name is resolved against the current working folder", Abort);
+        // The loader keeps a relative name as it was given: the folder is the one it named when
+        // the library was loaded, whatever the working folder is now.
         QCOMPARE(QString::fromUtf8(out, length), absolute);
     }
 };

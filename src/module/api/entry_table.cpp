@@ -3,8 +3,10 @@
 // live in the internal libraries, the dialog in the dialog library beside the module.
 #include "qb_config_mpa.h"
 
+#include <climits>
 #include <dlfcn.h>
 #include <string>
+#include <unistd.h>
 
 #include "library_contract.h"
 #include "load_save.h"
@@ -20,18 +22,35 @@ constexpr QbModuleServices moduleServices = {&MPAConfigLoad, &MPAConfigSave};
 void* uiLibrary = nullptr;
 QbUiDialogFn uiDialog = nullptr;
 
+// The module's folder with a trailing slash, or empty when the system cannot tell.
+std::string folderOfModule()
+{
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&MPAConfigGetAPIExt), &self) || !self.dli_fname)
+        return {};
+    std::string path = self.dli_fname;
+    path.erase(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (!path.empty() && path.front() == '/')
+        return path;
+    // A relative load name stands for the working folder of the moment the module was loaded.
+    char working[PATH_MAX];
+    if (!getcwd(working, sizeof working))
+        return {};
+    return std::string(working) + "/" + path;
+}
+
+// Taken while the module is being loaded, so that a host that loads it by a relative name and
+// then changes its working folder still finds the dialog library beside it.
+const std::string moduleFolder = folderOfModule();
+
 // qb_config_mpa_ui.so from the module's own folder.
 QbUiDialogFn dialogFunction()
 {
     if (uiDialog)
         return uiDialog;
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&MPAConfigGetAPIExt), &self) || !self.dli_fname)
+    if (moduleFolder.empty())
         return nullptr;
-    std::string path = self.dli_fname;
-    const std::string::size_type slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
-           qbUiLibraryFile;
+    const std::string path = moduleFolder + qbUiLibraryFile;
     uiLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!uiLibrary)
         return nullptr;

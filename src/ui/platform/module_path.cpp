@@ -24,7 +24,9 @@ QString moduleDirectory()
 #else
 #include <dlfcn.h>
 
-QString moduleDirectory()
+namespace {
+
+QString folderOfThisObject()
 {
     Dl_info info{};
     // Any function of this module names the object it was loaded from.
@@ -32,5 +34,16 @@ QString moduleDirectory()
         !*info.dli_fname)
         return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+// Taken while the object is being loaded: the loader keeps a relative load name as it was given,
+// and only the working folder of that moment makes it absolute.
+const QString loadedFolder = folderOfThisObject();
+
+} // namespace
+
+QString moduleDirectory()
+{
+    return loadedFolder;
 }
 #endif
