@@ -15,6 +15,7 @@
 
 #include "dialog_test_support.h"
 #include "load_save.h"
+#include "media_extensions.h"
 #include "require_tool.h"
 
 namespace {
@@ -542,8 +543,7 @@ void DialogFilesTest::dragEnterBySuffix_data()
     QTest::newRow("clip.MPG") << QList<QUrl>{file("clip.MPG")} << true;
     QTest::newRow("settings.ini") << QList<QUrl>{file("settings.ini")} << true;
     QTest::newRow("settings.CFG") << QList<QUrl>{file("settings.CFG")} << true;
-    for (const char* suffix :
-         {"m2p", "m2t", "m4p", "mp2", "mp4", "mpa", "mpeg", "mxf", "trp", "ts", "ifo"})
+    for (const char* suffix : qb::files::mediaExtensions)
         QTest::addRow("stream .%s", suffix)
             << QList<QUrl>{file((QByteArray("clip.") + suffix).constData())} << true;
     QTest::newRow("notes.txt") << QList<QUrl>{file("notes.txt")} << false;

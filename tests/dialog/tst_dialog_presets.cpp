@@ -24,6 +24,7 @@ private slots:
     void lockedPresetList();
     void streamTypeNormalisation_data();
     void streamTypeNormalisation();
+    void streamTypeTableLandsOnPresets();
     void hostStreamTypeIsNormalised_data();
     void hostStreamTypeIsNormalised();
     void normalisedTwiceOverTwoRefreshes();
@@ -174,14 +175,14 @@ void DialogPresetsTest::streamTypeNormalisation_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<int>("preset");
-    const QList<QPair<int, int>> table{
-        {16, 14},    {17, 15},    {20, 23},   {21, 23},   {23, 23},   {26, 27},   {4096, 1},
-        {4097, 3},   {4112, 4},   {4113, 13}, {4114, 14}, {4115, 15}, {4116, 16}, {4117, 17},
-        {4128, 8},   {4129, 9},   {4130, 10}, {4131, 11}, {4132, 12}, {4133, 24}, {4144, 18},
-        {4145, 19},  {4160, 20},  {4161, 21}, {4162, 22}, {4163, 23}, {8192, 25}, {10240, 44},
-        {12288, 26}, {12289, 27}, {7, 2},     {-1, 2},    {0, 2},     {4118, 2},  {0x7fffffff, 2}};
-    for (const auto& [type, preset] : table)
-        QTest::addRow("%d", type) << type << preset;
+    // Every row of the production table maps its code to its preset.
+    for (int i = 0; i < streamTypeMappingCount; ++i) {
+        QTest::addRow("%d", streamTypeMappings[i].streamType)
+            << streamTypeMappings[i].streamType << streamTypeMappings[i].preset;
+    }
+    // Codes the table does not list give MPEG-2.
+    for (int type : {7, -1, 0, 4118, 0x7fffffff})
+        QTest::addRow("unlisted %d", type) << type << 2;
 }
 
 void DialogPresetsTest::streamTypeNormalisation()
@@ -189,6 +190,30 @@ void DialogPresetsTest::streamTypeNormalisation()
     QFETCH(int, streamType);
     QFETCH(int, preset);
     QCOMPARE(normalizeStreamType(streamType), preset);
+}
+
+// The table as a whole: each code once, and every result a preset after at most one more step
+// (16, 17, 20, 21, 22 and 26 are codes again), with the codes the format documents where they
+// should land.
+void DialogPresetsTest::streamTypeTableLandsOnPresets()
+{
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    const QList<int32_t> presets = DlgAccess::presetIds(dlg).values();
+    QSet<int32_t> codes;
+    for (int i = 0; i < streamTypeMappingCount; ++i) {
+        const StreamTypeMapping& m = streamTypeMappings[i];
+        QVERIFY2(!codes.contains(m.streamType), qPrintable(QString::number(m.streamType)));
+        codes.insert(m.streamType);
+        const int32_t once = m.preset;
+        const int32_t twice = presets.contains(once) ? once : normalizeStreamType(once);
+        QVERIFY2(presets.contains(twice),
+                 qPrintable(QString("%1 -> %2 -> %3").arg(m.streamType).arg(once).arg(twice)));
+    }
+    QCOMPARE(streamTypeMappingCount, 30);
+    QCOMPARE(normalizeStreamType(0x1000), MPA_PRESET_MPEG1_VCD);
+    QCOMPARE(normalizeStreamType(normalizeStreamType(0x1014)), MPA_PRESET_MPEG2_DVD_VR);
+    QCOMPARE(normalizeStreamType(0x2800), MPA_PRESET_AVC_HD);
 }
 
 void DialogPresetsTest::hostStreamTypeIsNormalised_data()

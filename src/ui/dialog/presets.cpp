@@ -32,30 +32,21 @@ const PresetDefinition presetDefinitions[] = {
 };
 const int presetDefinitionCount = int(sizeof presetDefinitions / sizeof presetDefinitions[0]);
 
-namespace {
-
-// Stream-type codes that are no preset number, and the preset each stands for. The row for 23
-// never takes effect: 23 is itself a preset number.
-struct StreamTypeMapping
-{
-    int32_t streamType;
-    int32_t preset;
-};
-constexpr StreamTypeMapping streamTypeMappings[] = {
+// The row for 23 never takes effect: 23 is itself a preset number.
+const StreamTypeMapping streamTypeMappings[] = {
     {16, 14},     {17, 15},     {20, 23},     {21, 23},     {23, 23},     {26, 27},
     {0x1000, 1},  {0x1001, 3},  {0x1010, 4},  {0x1011, 13}, {0x1012, 14}, {0x1013, 15},
     {0x1014, 16}, {0x1015, 17}, {0x1020, 8},  {0x1021, 9},  {0x1022, 10}, {0x1023, 11},
     {0x1024, 12}, {0x1025, 24}, {0x1030, 18}, {0x1031, 19}, {0x1040, 20}, {0x1041, 21},
     {0x1042, 22}, {0x1043, 23}, {0x2000, 25}, {0x2800, 44}, {0x3000, 26}, {0x3001, 27},
 };
-
-} // namespace
+const int streamTypeMappingCount = int(sizeof streamTypeMappings / sizeof streamTypeMappings[0]);
 
 int32_t normalizeStreamType(int32_t streamType)
 {
-    for (const StreamTypeMapping& mapping : streamTypeMappings) {
-        if (mapping.streamType == streamType)
-            return mapping.preset;
+    for (int i = 0; i < streamTypeMappingCount; ++i) {
+        if (streamTypeMappings[i].streamType == streamType)
+            return streamTypeMappings[i].preset;
     }
     return MPA_PRESET_MPEG2;
 }

@@ -15,6 +15,15 @@ struct PresetDefinition
 extern const PresetDefinition presetDefinitions[];
 extern const int presetDefinitionCount;
 
+// Stream-type codes that are no preset number, and the preset each stands for.
+struct StreamTypeMapping
+{
+    int32_t streamType;
+    int32_t preset;
+};
+extern const StreamTypeMapping streamTypeMappings[];
+extern const int streamTypeMappingCount;
+
 // Maps a stream-type code that is no preset number (from a host or a settings file) to a
 // preset; codes the table does not list give 2 ("MPEG-2"). Some results (16, 17, 20, 21, 22,
 // 26) are no preset numbers themselves: a caller normalises at most once per call.

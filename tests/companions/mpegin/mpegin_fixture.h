@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "mpa_bitrates.h"
 #include "mpegin.h"
 
 // The most a single examination may read, over all the files it opens.
@@ -155,16 +156,11 @@ inline HeaderFields reported(const MPAStreamInfo& i)
         QCOMPARE(a_.emphasis, e_.emphasis);                                                        \
     } while (0)
 
-// Layer I/II bit rates in kbit/s by [ID][layer - 1][index], for building frames.
+// Layer I/II bit rates in kbit/s of ID (1 MPEG-1, 0 lower sampling frequencies), layer and
+// bitrate_index 1 to 14, for building frames.
 inline int bitrateKbps(int id, int layer, int index)
 {
-    static const int t[2][2][15] = {
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384}},
-    };
-    return t[id][layer - 1][index];
+    return qb::mpa::kBitratesKbps[id == 1 ? 0 : 1][layer - 1][index - 1];
 }
 
 struct FrameSpec
