@@ -1,68 +1,15 @@
 // SPDX-License-Identifier: MIT
 // check FILE: runs the encoder library's settings check on a settings or media file and prints
 // its messages, as the dialog would show them.
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 
 #include "commands.h"
+#include "encoder_library.h"
 #include "qb_enc_mpa.h"
 
 namespace {
-
-void printMessage(const char* kind, const char* format, va_list args)
-{
-    std::printf("%s: ", kind);
-    std::vprintf(format, args);
-    std::printf("\n");
-}
-
-void errorHandler(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    printMessage("error", format, args);
-    va_end(args);
-}
-
-void warningHandler(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    printMessage("warning", format, args);
-    va_end(args);
-}
-
-void infoHandler(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    printMessage("info", format, args);
-    va_end(args);
-}
-
-void progressHandler(const char*, ...) {}
-
-void* getResource(const char* name)
-{
-    if (!name)
-        return nullptr;
-    if (std::strcmp(name, "malloc") == 0)
-        return reinterpret_cast<void*>(&std::malloc);
-    if (std::strcmp(name, "free") == 0)
-        return reinterpret_cast<void*>(&std::free);
-    if (std::strcmp(name, "err_printf") == 0)
-        return reinterpret_cast<void*>(&errorHandler);
-    if (std::strcmp(name, "prg_printf") == 0)
-        return reinterpret_cast<void*>(&progressHandler);
-    if (std::strcmp(name, "wrn_printf") == 0)
-        return reinterpret_cast<void*>(&warningHandler);
-    if (std::strcmp(name, "inf_printf") == 0)
-        return reinterpret_cast<void*>(&infoHandler);
-    return nullptr;
-}
 
 // The encoder library beside the module, else by name in the system's search order.
 void* openEncoder(const Module& module)
@@ -103,7 +50,7 @@ int commandCheck(Module& module, const Args& args)
         return 1;
     }
     const int32_t verdict =
-        check(getResource, &settings, settings.audio_type, settings.audio_frequency, 0, nullptr);
+        check(stdoutResource, &settings, settings.audio_type, settings.audio_frequency, 0, nullptr);
     std::fflush(stdout);
     dlclose(encoder);
     std::printf("%s\n", verdict == 0 ? "accepted" : "rejected");

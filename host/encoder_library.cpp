@@ -10,8 +10,8 @@
 namespace {
 
 // One message as one line: a message that holds line breaks is joined with spaces, so that a
-// reader of stderr sees one reason per line.
-void printMessage(const char* kind, const char* format, va_list args)
+// reader sees one reason per line.
+void printMessage(FILE* to, const char* kind, const char* format, va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
@@ -21,34 +21,59 @@ void printMessage(const char* kind, const char* format, va_list args)
     for (std::size_t i = 0; i < n; ++i)
         if (text[i] == '\n' || text[i] == '\r')
             text[i] = ' ';
-    std::fprintf(stderr, "%s: %s\n", kind, text);
+    std::fprintf(to, "%s: %s\n", kind, text);
 }
 
-void errorHandler(const char* format, ...)
+// The three message handlers, writing to standard output (ToStdout) or standard error.
+template <bool ToStdout> FILE* messageStream()
+{
+    return ToStdout ? stdout : stderr;
+}
+
+template <bool ToStdout> void errorHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage("error", format, args);
+    printMessage(messageStream<ToStdout>(), "error", format, args);
     va_end(args);
 }
 
-void warningHandler(const char* format, ...)
+template <bool ToStdout> void warningHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage("warning", format, args);
+    printMessage(messageStream<ToStdout>(), "warning", format, args);
     va_end(args);
 }
 
-void infoHandler(const char* format, ...)
+template <bool ToStdout> void infoHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage("info", format, args);
+    printMessage(messageStream<ToStdout>(), "info", format, args);
     va_end(args);
 }
 
 void progressHandler(const char*, ...) {}
+
+template <bool ToStdout> void* messageResource(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (std::strcmp(name, "malloc") == 0)
+        return reinterpret_cast<void*>(&std::malloc);
+    if (std::strcmp(name, "free") == 0)
+        return reinterpret_cast<void*>(&std::free);
+    if (std::strcmp(name, "err_printf") == 0)
+        return reinterpret_cast<void*>(&errorHandler<ToStdout>);
+    if (std::strcmp(name, "prg_printf") == 0)
+        return reinterpret_cast<void*>(&progressHandler);
+    if (std::strcmp(name, "wrn_printf") == 0)
+        return reinterpret_cast<void*>(&warningHandler<ToStdout>);
+    if (std::strcmp(name, "inf_printf") == 0)
+        return reinterpret_cast<void*>(&infoHandler<ToStdout>);
+    return nullptr;
+}
 
 template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& fn, std::string& error)
 {
@@ -63,21 +88,12 @@ template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& fn, st
 
 void* stderrResource(const char* name)
 {
-    if (!name)
-        return nullptr;
-    if (std::strcmp(name, "malloc") == 0)
-        return reinterpret_cast<void*>(&std::malloc);
-    if (std::strcmp(name, "free") == 0)
-        return reinterpret_cast<void*>(&std::free);
-    if (std::strcmp(name, "err_printf") == 0)
-        return reinterpret_cast<void*>(&errorHandler);
-    if (std::strcmp(name, "prg_printf") == 0)
-        return reinterpret_cast<void*>(&progressHandler);
-    if (std::strcmp(name, "wrn_printf") == 0)
-        return reinterpret_cast<void*>(&warningHandler);
-    if (std::strcmp(name, "inf_printf") == 0)
-        return reinterpret_cast<void*>(&infoHandler);
-    return nullptr;
+    return messageResource<false>(name);
+}
+
+void* stdoutResource(const char* name)
+{
+    return messageResource<true>(name);
 }
 
 bool openEncoderLibrary(const Module& module, EncoderLibrary& library, std::string& error)

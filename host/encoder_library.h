@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The encoder library (qb_enc_mpa.so beside the module) as the encode command uses it: its
-// defaults, and its encoding interface resolved by the symbol names of qb_enc_mpa.h. The check's
-// messages go to stderr, one line each.
+// defaults, and its encoding interface resolved by the symbol names of qb_enc_mpa.h; and the
+// message handlers that the check and encode commands hand it, one line a message.
 #pragma once
 
 #include <string>
@@ -27,9 +27,10 @@ struct EncoderLibrary
 bool openEncoderLibrary(const Module& module, EncoderLibrary& library, std::string& error);
 void closeEncoderLibrary(EncoderLibrary& library);
 
-// The resource answer for the encoder library: malloc and free, and the message handlers, which
-// write "error: ", "warning: " or "info: " and the message as one line to stderr.
+// The resource answers for the encoder library: malloc and free, and the message handlers, which
+// write "error: ", "warning: " or "info: " and the message as one line to stderr or stdout.
 void* stderrResource(const char* name);
+void* stdoutResource(const char* name);
 
 // Words for an MPA_ENC_ERR_ code.
 const char* encoderErrorText(int32_t code);
