@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "enc_messages.h"
+#include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
 namespace enc_test {
@@ -164,6 +166,50 @@ struct CaptureScope
         givenHandlers() = GiveAll;
         captured().clear();
     }
+};
+
+// The settings of one check or encode: the preset, the frequency and the nine fields.
+struct SettingsCase
+{
+    int32_t preset = MPA_PRESET_MPEG2;
+    int32_t frequency = 48000;
+    int32_t layer = 2;
+    int32_t mode = 0;
+    int32_t index = 11;
+    int32_t psych = 1;
+    int32_t emphasis = 0;
+    int32_t extension = 0;
+    int32_t crc = 0;
+    int32_t copyright = 0;
+    int32_t original = 0;
+
+    SettingsCase& psy(int32_t v) { return psych = v, *this; }
+    SettingsCase& emph(int32_t v) { return emphasis = v, *this; }
+    SettingsCase& bits(int32_t ext, int32_t prot, int32_t copy, int32_t orig)
+    {
+        extension = ext, crc = prot, copyright = copy, original = orig;
+        return *this;
+    }
+    SettingsCase& at(int32_t p) { return preset = p, *this; }
+
+    std::unique_ptr<MPASettings> settings() const
+    {
+        auto s = std::make_unique<MPASettings>();
+        std::memset(s.get(), 0, sizeof(MPASettings));
+        s->audio_mode = mode;
+        s->audio_layer = layer;
+        s->psych_model = psych;
+        s->audio_bitrate = index;
+        s->emphasis = emphasis;
+        s->extension = extension;
+        s->error_protection = crc;
+        s->copyright = copyright;
+        s->original = original;
+        s->audio_type = preset;
+        s->audio_frequency = frequency;
+        return s;
+    }
+    int channels() const { return mode == qb_enc::ModeMono ? 1 : 2; }
 };
 
 } // namespace enc_test

@@ -14,47 +14,7 @@ using namespace enc_test;
 
 namespace {
 
-// One settings check: the preset, the frequency and the nine fields.
-struct Case
-{
-    int32_t preset = MPA_PRESET_MPEG2;
-    int32_t frequency = 48000;
-    int32_t layer = 2;
-    int32_t mode = 0;
-    int32_t index = 11;
-    int32_t emphasis = 0;
-    int32_t psych = 1;
-    int32_t extension = 0;
-    int32_t crc = 0;
-    int32_t copyright = 0;
-    int32_t original = 0;
-
-    Case& emph(int32_t v) { return emphasis = v, *this; }
-    Case& psy(int32_t v) { return psych = v, *this; }
-    Case& bits(int32_t ext, int32_t prot, int32_t copy, int32_t orig)
-    {
-        extension = ext, crc = prot, copyright = copy, original = orig;
-        return *this;
-    }
-
-    std::unique_ptr<MPASettings> settings() const
-    {
-        auto s = std::make_unique<MPASettings>();
-        std::memset(s.get(), 0, sizeof(MPASettings));
-        s->audio_mode = mode;
-        s->audio_layer = layer;
-        s->psych_model = psych;
-        s->audio_bitrate = index;
-        s->emphasis = emphasis;
-        s->extension = extension;
-        s->error_protection = crc;
-        s->copyright = copyright;
-        s->original = original;
-        s->audio_type = preset;
-        s->audio_frequency = frequency;
-        return s;
-    }
-};
+using Case = SettingsCase;
 
 Case c(int32_t preset, int32_t frequency, int32_t layer, int32_t mode, int32_t index)
 {
