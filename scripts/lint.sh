@@ -44,8 +44,15 @@ PY
     echo "clang-tidy: checking $(wc -l <<<"$list") files"
     # Headers of this checkout count, the system's and the build's generated ones do not.
     local filter="^$here/(src|include|companions|host|tests|bench|fuzz|examples)/"
+    # clang-tidy counts the warnings it did not show on every file; only the findings are kept.
+    local log rc=0
+    log=$(mktemp)
     tr '\n' '\0' <<<"$list" |
-        xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet --header-filter="$filter"
+        xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet --header-filter="$filter" \
+            >"$log" 2>&1 || rc=$?
+    grep -v -E '^[0-9]+ warnings? generated\.$' "$log" || true
+    rm -f "$log"
+    return "$rc"
 }
 
 case "$what" in
