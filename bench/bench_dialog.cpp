@@ -75,11 +75,11 @@ public:
     {
         if (event->type() == QEvent::Paint && g_paintMs < 0) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog != nullptr && dialog->isWindow() && !m_pending) {
-                m_pending = true;
+            if (dialog != nullptr && dialog->isWindow() && !pending_) {
+                pending_ = true;
                 QPointer<QDialog> guard(dialog);
                 QTimer::singleShot(0, dialog, [this, guard] {
-                    m_pending = false;
+                    pending_ = false;
                     if (!guard)
                         return;
                     g_paintMs =
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    bool m_pending = false;
+    bool pending_ = false;
 };
 
 void installFilter()

@@ -36,21 +36,21 @@ inline QString fixturePath(const char* name)
 class Lines
 {
 public:
-    explicit Lines(ConfigLine* lines = nullptr) : m_lines(lines) {}
-    ~Lines() { cfgFreeLines(m_lines); }
+    explicit Lines(ConfigLine* lines = nullptr) : lines_(lines) {}
+    ~Lines() { cfgFreeLines(lines_); }
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
 
-    ConfigLine* get() const { return m_lines; }
+    ConfigLine* get() const { return lines_; }
     ConfigLine* release()
     {
-        ConfigLine* lines = m_lines;
-        m_lines = nullptr;
+        ConfigLine* lines = lines_;
+        lines_ = nullptr;
         return lines;
     }
 
 private:
-    ConfigLine* m_lines;
+    ConfigLine* lines_;
 };
 
 // One line per ConfigLine: "S|name|comment", "K|key|value|comment" or "O|text".

@@ -66,11 +66,11 @@ bool isLink(const QString& path)
 class UmaskGuard
 {
 public:
-    explicit UmaskGuard(mode_t mask) : m_saved(::umask(mask)) {}
-    ~UmaskGuard() { ::umask(m_saved); }
+    explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(saved_); }
 
 private:
-    mode_t m_saved;
+    mode_t saved_;
 };
 
 class FileSizeLimit
@@ -78,21 +78,21 @@ class FileSizeLimit
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
-        m_active = ::getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
-        rlimit limit = m_saved;
+        active_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        rlimit limit = saved_;
         limit.rlim_cur = bytes;
-        m_active = m_active && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        active_ = active_ && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
-        if (m_active)
-            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        if (active_)
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
     }
-    bool active() const { return m_active; }
+    bool active() const { return active_; }
 
 private:
-    rlimit m_saved{};
-    bool m_active = false;
+    rlimit saved_{};
+    bool active_ = false;
 };
 
 bool signalPending(int signal)

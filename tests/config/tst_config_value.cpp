@@ -44,23 +44,23 @@ class NumericLocaleGuard
 {
 public:
     NumericLocaleGuard()
-        : m_locale(std::setlocale(LC_NUMERIC, nullptr)), m_locPath(qgetenv("LOCPATH")),
-          m_hadLocPath(qEnvironmentVariableIsSet("LOCPATH"))
+        : locale_(std::setlocale(LC_NUMERIC, nullptr)), locPath_(qgetenv("LOCPATH")),
+          hadLocPath_(qEnvironmentVariableIsSet("LOCPATH"))
     {
     }
     ~NumericLocaleGuard()
     {
-        if (m_hadLocPath)
-            qputenv("LOCPATH", m_locPath);
+        if (hadLocPath_)
+            qputenv("LOCPATH", locPath_);
         else
             qunsetenv("LOCPATH");
-        std::setlocale(LC_NUMERIC, m_locale.constData());
+        std::setlocale(LC_NUMERIC, locale_.constData());
     }
 
 private:
-    QByteArray m_locale;
-    QByteArray m_locPath;
-    bool m_hadLocPath;
+    QByteArray locale_;
+    QByteArray locPath_;
+    bool hadLocPath_;
 };
 
 } // namespace

@@ -66,10 +66,10 @@ class SaveDriver : public QObject
 {
 public:
     SaveDriver(QString path, std::function<void()> fault, std::function<void()> after)
-        : m_path(std::move(path)), m_fault(std::move(fault)), m_after(std::move(after))
+        : path_(std::move(path)), fault_(std::move(fault)), after_(std::move(after))
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(5);
+        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+        timer_.start(5);
     }
 
     QList<InfoLine> lines;
@@ -85,17 +85,17 @@ private:
         case 0: // the main dialog is up: press Save
             if (auto* save = modal ? modal->findChild<QPushButton*>(QStringLiteral("buttonSave"))
                                    : nullptr) {
-                m_main = modal;
+                main_ = modal;
                 // Connected after the dialog's own slot, so this runs once that slot (the whole
                 // save) has returned, even if the save lets events through on the way.
-                connect(save, &QAbstractButton::clicked, this, [this] { m_saveReturned = true; });
+                connect(save, &QAbstractButton::clicked, this, [this] { saveReturned_ = true; });
                 QMetaObject::invokeMethod(save, "click", Qt::QueuedConnection);
                 state = 1;
             }
             break;
         case 1: // the file dialog: the name, then accept
             if (auto* fd = qobject_cast<QFileDialog*>(modal)) {
-                fd->selectFile(m_path);
+                fd->selectFile(path_);
                 QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
                 state = 2;
             }
@@ -103,25 +103,25 @@ private:
         case 2: // the overwrite question: the fault happens now, then Yes
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 sawQuestion = true;
-                m_fault();
+                fault_();
                 QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click",
                                           Qt::QueuedConnection);
                 state = 3;
             }
             break;
         case 3: // back in the dialog after the save
-            if (m_saveReturned && modal == m_main) {
-                m_after();
+            if (saveReturned_ && modal == main_) {
+                after_();
                 messageBoxAfterSave = visibleMessageBox();
-                if (auto* log = m_main->findChild<QTextEdit*>(QStringLiteral("errorLog")))
+                if (auto* log = main_->findChild<QTextEdit*>(QStringLiteral("errorLog")))
                     lines = infoLines(log);
-                auto* cancel = m_main->findChild<QPushButton*>(QStringLiteral("buttonCancel"));
+                auto* cancel = main_->findChild<QPushButton*>(QStringLiteral("buttonCancel"));
                 if (cancel)
                     QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
                 else
-                    QMetaObject::invokeMethod(m_main, "reject", Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(main_, "reject", Qt::QueuedConnection);
                 state = 4;
-                m_timer.stop();
+                timer_.stop();
             }
             break;
         default:
@@ -129,12 +129,12 @@ private:
         }
     }
 
-    QString m_path;
-    std::function<void()> m_fault;
-    std::function<void()> m_after;
-    QPointer<QWidget> m_main;
-    QTimer m_timer;
-    bool m_saveReturned = false;
+    QString path_;
+    std::function<void()> fault_;
+    std::function<void()> after_;
+    QPointer<QWidget> main_;
+    QTimer timer_;
+    bool saveReturned_ = false;
 };
 
 } // namespace
@@ -146,7 +146,7 @@ class TestDialogSaveFaults : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_module.isValid(), qPrintable(m_module.error()));
+        QVERIFY2(module_.isValid(), qPrintable(module_.error()));
         // The toolkit's own file dialog, which the driver can fill in.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     }
@@ -184,7 +184,7 @@ private slots:
         record->audio_bitrate = 9;
         record->original = 1;
         const QByteArray before = recordBytes(*record);
-        const int32_t result = m_module.dialog(
+        const int32_t result = module_.dialog(
             record.get(),
             BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag | HostApplicationFlag, qApp);
         QCOMPARE(driver.state, 4);
@@ -211,7 +211,7 @@ private slots:
     }
 
 private:
-    ModuleHost m_module;
+    ModuleHost module_;
 };
 
 QTEST_MAIN(TestDialogSaveFaults)

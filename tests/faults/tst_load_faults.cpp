@@ -47,7 +47,7 @@ class TestLoadFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_module.isValid(), qPrintable(m_module.error())); }
+    void initTestCase() { QVERIFY2(module_.isValid(), qPrintable(module_.error())); }
 
     void loadsWithoutCrashOrStrayWrites_data()
     {
@@ -122,14 +122,14 @@ private slots:
         else
             QVERIFY(writeFile(path, content));
         auto record = patternedRecord();
-        QCOMPARE(m_module.load(record.get(), QFile::encodeName(path).constData()), result);
+        QCOMPARE(module_.load(record.get(), QFile::encodeName(path).constData()), result);
         QCOMPARE(recordBytes(*record), expectedRecord(fields));
         if (!content.isNull())
             QCOMPARE(fileBytes(path), content); // a load never writes
     }
 
 private:
-    ModuleHost m_module;
+    ModuleHost module_;
 };
 
 QTEST_GUILESS_MAIN(TestLoadFaults)

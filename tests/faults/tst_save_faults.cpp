@@ -44,7 +44,7 @@ class TestSaveFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_module.isValid(), qPrintable(m_module.error())); }
+    void initTestCase() { QVERIFY2(module_.isValid(), qPrintable(module_.error())); }
 
     // With the file size limit below the new file's size, the temporary file cannot be
     // completed: the save fails and the old file (larger than the limit) is left as it was.
@@ -59,7 +59,7 @@ private slots:
         {
             FileSizeLimit limit(64);
             QVERIFY(limit.isActive());
-            result = m_module.save(record.get(), QFile::encodeName(path).constData());
+            result = module_.save(record.get(), QFile::encodeName(path).constData());
         }
         QCOMPARE(result, MPA_RESULT_FAILED);
         QCOMPARE(fileBytes(path), kOldFile);
@@ -75,7 +75,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("settings.cfg"));
         QVERIFY(writeFile(path, kOldFile));
         auto record = editedRecord();
-        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()), MPA_RESULT_OK);
+        QCOMPARE(module_.save(record.get(), QFile::encodeName(path).constData()), MPA_RESULT_OK);
         const QByteArray now = fileBytes(path);
         // The other section stays (its key line re-aligned), the new values are in.
         QVERIFY(QString::fromUtf8(now).contains(
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(writeFile(path, kOldFile));
         QVERIFY(QDir(folder).removeRecursively());
         auto record = editedRecord();
-        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()),
+        QCOMPARE(module_.save(record.get(), QFile::encodeName(path).constData()),
                  MPA_RESULT_FAILED);
         QVERIFY(!QFileInfo::exists(folder));
     }
@@ -105,7 +105,7 @@ private slots:
         const QString inside = path + QStringLiteral("/keep.txt");
         QVERIFY(writeFile(inside, "inside\n"));
         auto record = editedRecord();
-        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()),
+        QCOMPARE(module_.save(record.get(), QFile::encodeName(path).constData()),
                  MPA_RESULT_FAILED);
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(fileBytes(inside), QByteArray("inside\n"));
@@ -147,7 +147,7 @@ private slots:
 
         auto record = patternedRecord();
         const QByteArray before = recordBytes(*record);
-        QCOMPARE(m_module.load(record.get(), encoded.constData()), MPA_RESULT_OK);
+        QCOMPARE(module_.load(record.get(), encoded.constData()), MPA_RESULT_OK);
         if (audioMode < 0) {
             QCOMPARE(recordBytes(*record), before);
         } else {
@@ -155,7 +155,7 @@ private slots:
         }
 
         auto edited = editedRecord();
-        QCOMPARE(m_module.save(edited.get(), encoded.constData()), MPA_RESULT_FAILED);
+        QCOMPARE(module_.save(edited.get(), encoded.constData()), MPA_RESULT_FAILED);
         QCOMPARE(fileBytes(path), content);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{name});
@@ -169,13 +169,13 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         auto record = patternedRecord();
         const QByteArray before = recordBytes(*record);
-        QCOMPARE(m_module.save(record.get(), QFile::encodeName(path).constData()),
+        QCOMPARE(module_.save(record.get(), QFile::encodeName(path).constData()),
                  MPA_RESULT_FAILED);
         QCOMPARE(recordBytes(*record), before);
     }
 
 private:
-    ModuleHost m_module;
+    ModuleHost module_;
 };
 
 QTEST_GUILESS_MAIN(TestSaveFaults)
