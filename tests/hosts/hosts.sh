@@ -168,12 +168,12 @@ run_with_reentry() {
         LD_PRELOAD=$HOSTS/reenter_shim.so${LD_PRELOAD:+:$LD_PRELOAD} "$@"
 }
 
-scenario_qt6_reenter() {
-    # The example Qt 6 host, HostApplicationFlag with its own application object.
+# reenter_then_ok COMMAND...: runs the dialog host COMMAND with the re-entering timer, checks that
+# the call made during the dialog was refused, then OK closes the dialog with exit code 0.
+reenter_then_ok() {
     (
         set +e
-        run_with_reentry "$BUILD/bin/mpa-qt-host" --module "$MODULE" --open \
-            "$work/settings.cfg" >"$work/out" 2>"$work/err"
+        run_with_reentry "$@" >"$work/out" 2>"$work/err"
         echo $? >"$work/rc"
     ) &
     DIALOG_PID=$!
@@ -182,23 +182,17 @@ scenario_qt6_reenter() {
     focus "$DIALOG_WIN"
     keys Return
     expect_eq "exit code after OK" "$(wait_exit)" 0
+}
+
+scenario_qt6_reenter() {
+    # The example Qt 6 host, HostApplicationFlag with its own application object.
+    reenter_then_ok "$BUILD/bin/mpa-qt-host" --module "$MODULE" --open "$work/settings.cfg"
     expect_eq "result" "$(cat "$work/out")" 1000
 }
 
 scenario_mpa_config_reenter() {
     # mpa-config, whose dialog runs under the module's own application object.
-    (
-        set +e
-        run_with_reentry "$MPA_CONFIG" --module "$MODULE" dialog "$work/settings.cfg" \
-            >"$work/out" 2>"$work/err"
-        echo $? >"$work/rc"
-    ) &
-    DIALOG_PID=$!
-    DIALOG_WIN=$(watch_dialog=1 window_of "the dialog" "$DIALOG_NAME")
-    check_inner_refused "$work/inner.out"
-    focus "$DIALOG_WIN"
-    keys Return
-    expect_eq "exit code after OK" "$(wait_exit)" 0
+    reenter_then_ok "$MPA_CONFIG" --module "$MODULE" dialog "$work/settings.cfg"
 }
 
 start_x
