@@ -59,14 +59,11 @@ struct FrameList
     }
 };
 
-// Room for the frames of one block. libtwolame asks for more room than the frame it writes
-// (it prints "bit_stream buffer full" when given exactly mpaEncoderMaxOutput), so a spare
-// margin goes on top.
+// Room for the frames of one block, or of the flush.
 std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
 {
     return static_cast<std::size_t>(
-               std::max(lib.maxOutput(encoder, blockFrames), lib.maxOutput(encoder, 0))) +
-           4096;
+        std::max(lib.maxOutput(encoder, blockFrames), lib.maxOutput(encoder, 0)));
 }
 
 } // namespace
