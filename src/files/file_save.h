@@ -89,7 +89,8 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock);
 void unlockSaveTarget(SaveLock* lock);
 
 // Writes into out a fresh temporary name for a file named name: ".<name>.<pid>.<six
-// characters>", the name cut at StemRoom characters. Different on every call, from any thread.
+// characters>", the name cut at StemRoom characters. Two calls of one process, from any threads,
+// never give the same name.
 int32_t temporaryName(const char* name, char* out, std::size_t room);
 
 // Whether entry is a temporary name that temporaryName made for name, and by which process.

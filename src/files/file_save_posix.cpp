@@ -345,14 +345,15 @@ void unlockSaveTarget(SaveLock* lock)
 
 int32_t temporaryName(const char* name, char* out, std::size_t room)
 {
-    // A counter shared by every thread, so that two saves at the same moment never draw the
-    // same name, mixed with the clock and the process id.
-    static std::atomic<unsigned int> counter{0};
-    timespec now = {0, 0};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long bits = static_cast<unsigned long>(now.tv_nsec) ^
-                         (static_cast<unsigned long>(getpid()) << 12) ^
-                         (static_cast<unsigned long>(counter.fetch_add(1) + 1) * 2654435761u);
+    // One counter for every thread, drawn atomically, written in base 36: two calls of one
+    // process never get the same name (for 36^6 calls). It starts at a point taken from the clock,
+    // so that a later process with the same id rarely meets names an earlier one left.
+    static std::atomic<uint64_t> next{[] {
+        timespec now = {0, 0};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(now.tv_sec);
+    }()};
+    uint64_t bits = next.fetch_add(1, std::memory_order_relaxed);
     char tail[TempTailLength + 1];
     for (int i = 0; i < TempTailLength; ++i) {
         tail[i] = TempTailCharacters[bits % 36];
