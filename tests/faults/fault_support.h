@@ -133,12 +133,12 @@ inline int inChild(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
-// Drops the calling (child) process to uid and gid with gid as its only group; false when not
-// allowed.
-inline bool becomeUser(uid_t uid, gid_t gid)
+// Drops the calling (child) process to uid with the primary group gid and, besides it, the
+// group extra (when not -1); false when not allowed.
+inline bool becomeUser(uid_t uid, gid_t gid, gid_t extra = gid_t(-1))
 {
-    const gid_t groups[] = {gid};
-    return setgroups(1, groups) == 0 && setresgid(gid, gid, gid) == 0 &&
+    const gid_t groups[] = {gid, extra};
+    return setgroups(extra == gid_t(-1) ? 1 : 2, groups) == 0 && setresgid(gid, gid, gid) == 0 &&
            setresuid(uid, uid, uid) == 0;
 }
 

@@ -21,6 +21,7 @@ const QByteArray kShared = "# shared by the group\n"
 constexpr uid_t kDaemon = 1;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;
 
 QByteArray toolOutput(const char* tool, const QStringList& args)
 {
@@ -78,9 +79,9 @@ private slots:
         QCOMPARE(toolOutput(reader.toLatin1().constData(), read + QStringList{path}), before);
     }
 
-    // A file of daemon's, shared with the group nogroup (0660), saved by nobody, a member of
-    // nogroup who may not give files to daemon: the file keeps its group and mode, so the group
-    // keeps its access. (The owner becomes the saver: only a privileged process may give a file
+    // A file of daemon's, shared with the group nogroup (0660), saved by nobody with the primary
+    // group users and nogroup besides, who may not give files to daemon: the file keeps its
+    // group (not the saver's primary group) and its mode, so the group keeps its access. (The owner becomes the saver: only a privileged process may give a file
     // away, and the replace is what keeps the file whole through a kill.)
     void groupMemberKeepsTheGroup_data()
     {
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
 
         const int result = inChild([&] {
-            if (!becomeUser(kNobody, kNogroup))
+            if (!becomeUser(kNobody, kUsers, kNogroup))
                 return 100;
             MPASettings record;
             std::memset(&record, 0, sizeof record);
