@@ -31,18 +31,6 @@ QByteArray bigSettings(int lines)
     return text;
 }
 
-// Virtual memory of this process now, in bytes.
-rlim_t addressSpaceInUse()
-{
-    unsigned long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "re")) {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -109,58 +97,81 @@ private slots:
                  QStringList{QStringLiteral("settings.cfg")});
     }
 
-    // The save runs in a child whose address space may grow only by allowance: too little for
-    // the file, the save answers 1 and the file stays; enough for a few times the file, the
-    // save keeps every line (a line costs about its own text).
+    // One MPAConfigSave in a process of its own (this program, started with --save) under
+    // "ulimit -v", as a user lowers it: the address space that a save of a one-line file needs,
+    // found first, and allowance MiB more. Too little for the file: the save answers 1 and the
+    // file stays. Enough for a few times the file: every line is kept (a line costs about its
+    // own text).
     void memoryLimit_data()
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("allowanceMiB");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("30 MB file, 8 MiB to spare: refused, unchanged")
-            << 650000 << 8 << int(MPA_RESULT_FAILED);
-        QTest::newRow("20 MB file, 150 MiB to spare: saved whole")
-            << 430000 << 150 << int(MPA_RESULT_OK);
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("30 MB file, 8 MiB to spare: refused, unchanged") << 1000000 << 8 << 1;
+        QTest::newRow("20 MB file, 150 MiB to spare: saved whole") << 650000 << 150 << 0;
     }
     void memoryLimit()
     {
         QFETCH(int, lines);
         QFETCH(int, allowanceMiB);
-        QFETCH(int, expected);
+        QFETCH(int, exitCode);
         if (kAddressSanitizer)
             QSKIP("AddressSanitizer reserves more address space than any limit allows");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        const QString tiny = dir.filePath(QStringLiteral("tiny.cfg"));
+        const auto setUnder = [](long kib, const QString& file) {
+            return runProgram("bash", {"-c", "ulimit -v \"$1\" && exec \"$2\" --save \"$3\"",
+                                       "bash", QString::number(kib),
+                                       QCoreApplication::applicationFilePath(), file});
+        };
+        // The least limit (to 1 MiB) under which a save of a one-line file works.
+        long low = 1024;
+        long high = 4L * 1024 * 1024;
+        while (high - low > 1024) {
+            const long middle = (low + high) / 2;
+            QVERIFY(writeFile(tiny, "[MPA Settings]\naudio_mode = 1\n"));
+            (setUnder(middle, tiny).exitCode == 0 ? high : low) = middle;
+        }
+        QVERIFY2(high < 4L * 1024 * 1024, "not even a one-line file can be set under 4 GiB");
+
         const QString path = dir.filePath(QStringLiteral("big.cfg"));
         const QByteArray old = bigSettings(lines);
         QVERIFY(writeFile(path, old));
-        const QByteArray name = QFile::encodeName(path);
-        const int result = inChild([&] {
-            MPASettings record;
-            std::memset(&record, 0, sizeof record);
-            record.audio_mode = 3;
-            rlimit limit{addressSpaceInUse() + rlim_t(allowanceMiB) * 1024 * 1024, RLIM_INFINITY};
-            limit.rlim_max = limit.rlim_cur;
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                return 100;
-            return int(module_.save(&record, name.constData()));
-        });
-        QCOMPARE(result, expected);
+        const ProcessResult r = setUnder(high + long(allowanceMiB) * 1024, path);
+        QVERIFY2(r.exitCode == exitCode, r.output.constData());
         const QByteArray now = fileBytes(path);
-        if (expected == MPA_RESULT_FAILED) {
+        if (exitCode != 0) {
             QCOMPARE(now, old);
         } else {
             QCOMPARE(now.count("\nkey_"), old.count("\nkey_"));
             QVERIFY(now.contains("\naudio_mode                      = 3\n"));
             QVERIFY(now.contains("\nkey_" + QByteArray::number(lines - 1) + " = value "));
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("big.cfg")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("big.cfg"), QStringLiteral("tiny.cfg")}));
     }
 
 private:
     ModuleHost module_;
 };
 
-QTEST_GUILESS_MAIN(TestReadFaults)
+// With --save PATH: one MPAConfigSave of a record with audio_mode 3 into PATH; the exit code is
+// its result (100 when the module cannot be loaded). Otherwise the tests.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
+        ModuleHost module;
+        if (!module.isValid())
+            return 100;
+        MPASettings record;
+        std::memset(&record, 0, sizeof record);
+        record.audio_mode = 3;
+        return int(module.save(&record, argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestReadFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_read_faults.moc"

@@ -155,18 +155,28 @@ ConfigLine* newReadLine(const char* text, std::size_t length, bool* dropped, boo
 }
 
 // The value of a key line as a block of CfgFieldSize bytes that may be written in place.
-char* ownValue(ConfigLine* line)
+ConfigExtra* extraOf(ConfigLine* line)
 {
     auto* node = reinterpret_cast<ConfigNode*>(line);
-    if (!node->ownValue) {
+    if (!node->extra)
+        node->extra = static_cast<ConfigExtra*>(std::calloc(1, sizeof(ConfigExtra)));
+    return node->extra;
+}
+
+char* ownValue(ConfigLine* line)
+{
+    ConfigExtra* extra = extraOf(line);
+    if (!extra)
+        return nullptr;
+    if (!extra->ownValue) {
         auto* room = static_cast<char*>(std::malloc(CfgFieldSize));
         if (!room)
             return nullptr;
         cfgCopyText(room, CfgFieldSize, line->value, SIZE_MAX);
-        node->ownValue = room;
+        extra->ownValue = room;
         line->value = room;
     }
-    return node->ownValue;
+    return extra->ownValue;
 }
 
 int32_t otherLine(std::size_t textLength, ConfigSpans* spans)
@@ -344,7 +354,8 @@ int cfgLineAsRead(const ConfigLine* line, char** scratch, std::size_t* scratchRo
 
 char* cfgKeepText(ConfigLine* line, const char* text, std::size_t length)
 {
-    if (!line)
+    ConfigExtra* extra = line ? extraOf(line) : nullptr;
+    if (!extra)
         return nullptr;
     void* memory = std::malloc(sizeof(ConfigTextBlock) + length + 1);
     if (!memory)
@@ -353,9 +364,8 @@ char* cfgKeepText(ConfigLine* line, const char* text, std::size_t length)
     char* copy = reinterpret_cast<char*>(block + 1);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    auto* node = reinterpret_cast<ConfigNode*>(line);
-    block->next = node->texts;
-    node->texts = block;
+    block->next = extra->texts;
+    extra->texts = block;
     return copy;
 }
 
@@ -475,12 +485,15 @@ void cfgFreeLines(ConfigLine* lines)
     while (lines) {
         ConfigLine* next = lines->next;
         auto* node = reinterpret_cast<ConfigNode*>(lines);
-        for (ConfigTextBlock* block = node->texts; block;) {
-            ConfigTextBlock* following = block->next;
-            std::free(block);
-            block = following;
+        if (ConfigExtra* extra = node->extra) {
+            for (ConfigTextBlock* block = extra->texts; block;) {
+                ConfigTextBlock* following = block->next;
+                std::free(block);
+                block = following;
+            }
+            std::free(extra->ownValue);
+            std::free(extra);
         }
-        std::free(node->ownValue);
         std::free(node);
         lines = next;
     }

@@ -7,8 +7,9 @@
 // field the character that follows it in the line is replaced by a zero byte and kept in cutByte,
 // so the fields cost nothing beyond the text, and the writer puts the characters back to give the
 // line as it was read while its fields still say what was read. A line the store makes holds
-// its fields, each zero-terminated, after the node instead. A value that a set replaced or that
-// cfgFindValue handed out for writing lives in ownValue, a block of CfgFieldSize bytes.
+// its fields, each zero-terminated, after the node instead. The few lines that need more keep it
+// in their ConfigExtra: a value that a set replaced or that cfgFindValue handed out for writing
+// (ownValue, a block of CfgFieldSize bytes) and the text blocks that "str" array loads point into.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +27,17 @@ struct ConfigTextBlock
 // value); a comment runs to the end of the text.
 constexpr int CfgCutCount = 2;
 
+// What only some lines need, made when first needed.
+struct ConfigExtra
+{
+    ConfigTextBlock* texts;
+    char* ownValue; // CfgFieldSize bytes, or nullptr
+};
+
 struct ConfigNode
 {
     ConfigLine line; // must stay the first member
-    ConfigTextBlock* texts;
-    char* ownValue;      // CfgFieldSize bytes, or nullptr
+    ConfigExtra* extra;  // nullptr until needed
     uint32_t readLength; // length of the text as read; the text follows the node
     uint32_t cutAt[CfgCutCount];
     char cutByte[CfgCutCount];
