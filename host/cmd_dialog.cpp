@@ -70,8 +70,7 @@ bool haveDisplay()
 
 // Saves into path the keys whose values differ between opened and edited, over the file as it is
 // now: what another program saved while the dialog was open stays.
-int saveChanges(Module& module, const std::string& path, MPASettings& opened,
-                MPASettings& edited)
+int saveChanges(Module& module, const std::string& path, MPASettings& opened, MPASettings& edited)
 {
     HeldSaveLock lock;
     std::string error;

@@ -24,7 +24,8 @@ bool HeldSaveLock::take(const std::string& path, std::string& error)
         return false;
     }
     if (result != qb::ResultOk) {
-        error = "cannot save " + path + ": no lock file can be made beside it; the file is unchanged";
+        error =
+            "cannot save " + path + ": no lock file can be made beside it; the file is unchanged";
         return false;
     }
     return true;

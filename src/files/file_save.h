@@ -37,10 +37,10 @@ struct FileFacts
 // later step works relative to it and a path of any length that could be created stays usable.
 struct SaveTarget
 {
-    int folder;           // open folder, -1 when none
-    char name[NameRoom];  // the file's name in it
-    int32_t exists;       // 1 when the file is there (0: a new file, or a link to none)
-    FileFacts facts;      // of the existing file
+    int folder;          // open folder, -1 when none
+    char name[NameRoom]; // the file's name in it
+    int32_t exists;      // 1 when the file is there (0: a new file, or a link to none)
+    FileFacts facts;     // of the existing file
 };
 
 // Fills target for path. ResultOk, or ResultFailed (no such folder, a loop of links, a name that
@@ -79,8 +79,8 @@ struct SaveLock
 };
 
 // Scope of lockSaveTarget.
-constexpr int32_t LockExclusive = 0;      // wait for every other holder
-constexpr int32_t LockOrThisProcess = 1;  // a lock this process already holds counts as held
+constexpr int32_t LockExclusive = 0;     // wait for every other holder
+constexpr int32_t LockOrThisProcess = 1; // a lock this process already holds counts as held
 
 // Takes the lock of target, waiting up to LockWaitMilliseconds. ResultOk (lock->owned tells
 // whether it was taken here or already held by this process, with LockOrThisProcess), ResultLocked

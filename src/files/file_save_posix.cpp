@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string.h>
 #include <ctime>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -226,7 +226,7 @@ int32_t checkWritable(const SaveTarget& target)
     if (geteuid() == 0)
         return (target.facts.mode & 0222) != 0 ? ResultOk : ResultNotWritable;
     return faccessat(target.folder, target.name, W_OK, AT_EACCESS) == 0 ? ResultOk
-                                                                           : ResultNotWritable;
+                                                                        : ResultNotWritable;
 }
 
 int32_t inheritFileFacts(int fd, const SaveTarget& target)

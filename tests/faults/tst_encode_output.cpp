@@ -73,12 +73,18 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
         QTest::addColumn<bool>("inFromStdin");
-        QTest::newRow("./in.wav") << "in.wav" << "./in.wav" << false;
-        QTest::newRow("absolute path") << "in.wav" << "@/in.wav" << false;
-        QTest::newRow("sub/../in.wav") << "in.wav" << "sub/../in.wav" << false;
-        QTest::newRow("symbolic link to it") << "in.wav" << "link.mp2" << false;
-        QTest::newRow("hard link to it") << "in.wav" << "hard.mp2" << false;
-        QTest::newRow("standard input redirected from it") << "-" << "in.wav" << true;
+        QTest::newRow("./in.wav") << "in.wav"
+                                  << "./in.wav" << false;
+        QTest::newRow("absolute path") << "in.wav"
+                                       << "@/in.wav" << false;
+        QTest::newRow("sub/../in.wav") << "in.wav"
+                                       << "sub/../in.wav" << false;
+        QTest::newRow("symbolic link to it") << "in.wav"
+                                             << "link.mp2" << false;
+        QTest::newRow("hard link to it") << "in.wav"
+                                         << "hard.mp2" << false;
+        QTest::newRow("standard input redirected from it") << "-"
+                                                           << "in.wav" << true;
     }
     void outputThatIsTheInput()
     {

@@ -24,8 +24,8 @@ QByteArray bigSettings(int lines)
         if (i % 50 == 0)
             text += "[Host Section " + QByteArray::number(i / 50) + "]\n";
         else
-            text += "key_" + QByteArray::number(i) + " = value " + QByteArray::number(i) +
-                    " # note\n";
+            text +=
+                "key_" + QByteArray::number(i) + " = value " + QByteArray::number(i) + " # note\n";
     }
     text += "[MPA Settings]\naudio_mode                      = 1\n";
     return text;
@@ -78,19 +78,19 @@ private slots:
         QTemporaryDir scratch;
         const QString copy = scratch.filePath(QStringLiteral("settings.cfg"));
         QVERIFY(writeFile(copy, old));
-        const ProcessResult counted = runProgram(
-            "strace", {"-f", "-qq", "-P", copy, "-e", "trace=read", "-o",
-                       scratch.filePath("reads.log"), buildProgram("mpa-config"), "set", copy,
-                       "audio_mode=3"});
+        const ProcessResult counted =
+            runProgram("strace", {"-f", "-qq", "-P", copy, "-e", "trace=read", "-o",
+                                  scratch.filePath("reads.log"), buildProgram("mpa-config"), "set",
+                                  copy, "audio_mode=3"});
         QCOMPARE(counted.exitCode, 0);
         const int reads = int(fileBytes(scratch.filePath("reads.log")).count("read("));
         QVERIFY2(reads >= 8, qPrintable(QString::number(reads)));
         const int when = pass == 0 ? reads / 4 : reads / 2 + reads / 4;
 
         const ProcessResult r = runProgram(
-            "strace", traced + QStringList{"-e", QStringLiteral("inject=read:error=EIO:when=%1")
-                                                     .arg(when)} +
-                          set);
+            "strace",
+            traced + QStringList{"-e", QStringLiteral("inject=read:error=EIO:when=%1").arg(when)} +
+                set);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -95,9 +95,8 @@ private slots:
         for (int t = 0; t < Threads; ++t) {
             threads.emplace_back([&, t] {
                 // Threads 0 to 2 share one file; the others have one each.
-                const QByteArray name = QFile::encodeName(
-                    dir.filePath(t < 3 ? QStringLiteral("shared.cfg")
-                                       : QStringLiteral("own%1.cfg").arg(t)));
+                const QByteArray name = QFile::encodeName(dir.filePath(
+                    t < 3 ? QStringLiteral("shared.cfg") : QStringLiteral("own%1.cfg").arg(t)));
                 for (int i = 0; i < Saves; ++i) {
                     MPASettings record;
                     std::memset(&record, 0, sizeof record);

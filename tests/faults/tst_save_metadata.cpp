@@ -51,8 +51,8 @@ private slots:
             << "setfacl" << QStringList{"-m", "u:daemon:rw,g::r"} << "getfacl"
             << QStringList{"--omit-header", "--absolute-names"};
         QTest::newRow("user.* extended attributes")
-            << "setfattr" << QStringList{"-n", "user.origin", "-v", "from the editor"}
-            << "getfattr" << QStringList{"-d", "--absolute-names"};
+            << "setfattr" << QStringList{"-n", "user.origin", "-v", "from the editor"} << "getfattr"
+            << QStringList{"-d", "--absolute-names"};
     }
     void markSurvivesASave()
     {
@@ -69,7 +69,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("settings.cfg"));
         QVERIFY(writeFile(path, kShared));
         QCOMPARE(runProgram(tool, mark + QStringList{path}).exitCode, 0);
-        const QByteArray before = toolOutput(reader.toLatin1().constData(), read + QStringList{path});
+        const QByteArray before =
+            toolOutput(reader.toLatin1().constData(), read + QStringList{path});
 
         auto record = patternedRecord();
         std::memset(record.get(), 0, sizeof *record);
@@ -81,8 +82,9 @@ private slots:
 
     // A file of daemon's, shared with the group nogroup (0660), saved by nobody with the primary
     // group users and nogroup besides, who may not give files to daemon: the file keeps its
-    // group (not the saver's primary group) and its mode, so the group keeps its access. (The owner becomes the saver: only a privileged process may give a file
-    // away, and the replace is what keeps the file whole through a kill.)
+    // group (not the saver's primary group) and its mode, so the group keeps its access. (The owner
+    // becomes the saver: only a privileged process may give a file away, and the replace is what
+    // keeps the file whole through a kill.)
     void groupMemberKeepsTheGroup_data()
     {
         QTest::addColumn<int>("mode");

@@ -301,9 +301,9 @@ ConfigLine* cfgNewLine(int32_t kind, const char* name, std::size_t nameLength, c
     ConfigLine* line = &node->line;
     line->kind = kind;
     char* at = cfgReadText(node);
-    for (auto [field, text, length] : {std::tuple{&line->name, name, n},
-                                       std::tuple{&line->value, value, v},
-                                       std::tuple{&line->comment, comment, c}}) {
+    for (auto [field, text, length] :
+         {std::tuple{&line->name, name, n}, std::tuple{&line->value, value, v},
+          std::tuple{&line->comment, comment, c}}) {
         if (length)
             std::memcpy(at, text, length);
         at[length] = '\0';

@@ -23,18 +23,19 @@ constexpr int32_t CfgFieldSize = 512;
 // not a fixed room): change a value only through cfgSetValue or the text cfgFindValue returns.
 struct ConfigLine
 {
-    int32_t kind;      // CfgOtherLine, CfgSectionLine or CfgKeyLine
-    char* name;        // section name, key, or the whole text of an other line
-    char* value;       // key line: the value text; "" otherwise
-    char* comment;     // section header and key line: the text after "#"; "" otherwise
+    int32_t kind;  // CfgOtherLine, CfgSectionLine or CfgKeyLine
+    char* name;    // section name, key, or the whole text of an other line
+    char* value;   // key line: the value text; "" otherwise
+    char* comment; // section header and key line: the text after "#"; "" otherwise
     ConfigLine* next;
 };
 
 // Reads one line of at most capacity - 1 characters, keeping its line end ("\n" or "\r"), into
 // buffer. Returns buffer, or nullptr when the file ended before any character (and for a null
 // buffer or file or a capacity below 2). A read error ends the line as the end of the file does;
-// ferror(file) tells the two apart, and a caller must ask it before taking nullptr as the end. A "\r\n" pair gives the line with its "\r", then a
-// line holding the "\n" alone, which the reader drops.
+// ferror(file) tells the two apart, and a caller must ask it before taking nullptr as the end. A
+// "\r\n" pair gives the line with its "\r", then a line holding the "\n" alone, which the reader
+// drops.
 char* cfgReadLine(char* buffer, int32_t capacity, FILE* file);
 
 // Reads a file into a new list. A file that cannot be read, or that holds no line, gives the

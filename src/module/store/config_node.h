@@ -36,7 +36,7 @@ struct ConfigExtra
 
 struct ConfigNode
 {
-    ConfigLine line; // must stay the first member
+    ConfigLine line;     // must stay the first member
     ConfigExtra* extra;  // nullptr until needed
     uint32_t readLength; // length of the text as read; the text follows the node
     uint32_t cutAt[CfgCutCount];
