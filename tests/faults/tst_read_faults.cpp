@@ -69,7 +69,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("settings.cfg"));
-        const QByteArray old = bigSettings(2000);
+        const QByteArray old = bigSettings(25000); // about 700 KB: several reads per pass
         QVERIFY(writeFile(path, old));
         const QStringList set{buildProgram("mpa-config"), "set", path, "audio_mode=3"};
         const QStringList traced{"-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=read"};

@@ -45,6 +45,7 @@ struct LineChain
 {
     ConfigLine* first = nullptr;
     ConfigLine* last = nullptr;
+    ConfigArena* arenas = nullptr; // newest first
     bool outOfMemory = false;
 
     void append(ConfigLine* line)
@@ -121,10 +122,44 @@ char* cutField(ConfigNode* node, std::size_t start, std::size_t length)
     return text + start;
 }
 
-// A line read from the file: its text as it was, its fields pointing into it. *dropped is set
-// for an empty or whitespace-only line, which gives no line; *tooLarge for a line that a node
-// cannot hold.
-ConfigLine* newReadLine(const char* text, std::size_t length, bool* dropped, bool* tooLarge)
+// Room of one arena block; a longer line gets a block of its own size.
+constexpr std::size_t ArenaRoom = std::size_t(1) << 20;
+
+void freeArenas(ConfigArena* arenas)
+{
+    while (arenas) {
+        ConfigArena* next = arenas->next;
+        std::free(arenas);
+        arenas = next;
+    }
+}
+
+// size zero-filled bytes, 8-byte aligned, from the chain's newest block or a new one.
+void* arenaTake(ConfigArena** arenas, std::size_t size)
+{
+    size = (size + 7) & ~std::size_t(7);
+    ConfigArena* arena = *arenas;
+    if (!arena || arena->room - arena->used < size) {
+        const std::size_t room = std::max(size, ArenaRoom);
+        arena = static_cast<ConfigArena*>(std::malloc(sizeof(ConfigArena) + room));
+        if (!arena)
+            return nullptr;
+        arena->next = *arenas;
+        arena->used = 0;
+        arena->room = room;
+        *arenas = arena;
+    }
+    char* memory = reinterpret_cast<char*>(arena + 1) + arena->used;
+    arena->used += size;
+    std::memset(memory, 0, sizeof(ConfigNode));
+    return memory;
+}
+
+// A line read from the file: its text as it was, its fields pointing into it, the node taken
+// from the chain's arena. *dropped is set for an empty or whitespace-only line, which gives no
+// line; *tooLarge for a line that a node cannot hold.
+ConfigLine* newReadLine(ConfigArena** arenas, const char* text, std::size_t length, bool* dropped,
+                        bool* tooLarge)
 {
     *dropped = false;
     *tooLarge = false;
@@ -138,7 +173,7 @@ ConfigLine* newReadLine(const char* text, std::size_t length, bool* dropped, boo
         *tooLarge = true;
         return nullptr;
     }
-    auto* node = static_cast<ConfigNode*>(std::calloc(1, sizeof(ConfigNode) + length + 1));
+    auto* node = static_cast<ConfigNode*>(arenaTake(arenas, sizeof(ConfigNode) + length + 1));
     if (!node)
         return nullptr;
     char* copy = cfgReadText(node);
@@ -381,66 +416,96 @@ namespace {
 // Opens path for reading when it is a regular file. A pipe, a device or a folder reads like a
 // file that cannot be opened: opening a pipe would wait for a writer, forever. *missing tells a
 // file that is not there from one that is there and cannot be read.
-std::FILE* openRegularFile(const char* path, bool* missing)
+int openRegularFile(const char* path, bool* missing)
 {
     *missing = false;
     if (!path)
-        return nullptr;
+        return -1;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *missing = errno == ENOENT;
-        return nullptr;
+        return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return nullptr;
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "r");
-    if (!file)
-        close(fd);
-    return file;
+    return fd;
 }
 
-// Reads the open file into chain; the file's lines, or the reason it could not be read whole.
-int32_t readLines(std::FILE* file, LineChain* chain, int32_t* holdsNul)
+// Size of one read() of the file.
+constexpr std::size_t ReadBlock = 64 * 1024;
+
+// Turns one physical line into a line of the chain (or drops it).
+int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
 {
-    char piece[LineCapacity];
+    const char* text = line.data ? line.data : "";
+    if (holdsNul && std::memchr(text, '\0', line.length))
+        *holdsNul = 1;
+    bool dropped = false;
+    bool tooLarge = false;
+    ConfigLine* read = newReadLine(&chain->arenas, text, line.length, &dropped, &tooLarge);
+    if (tooLarge)
+        return qb::ResultTooLarge;
+    if (dropped)
+        return qb::ResultOk;
+    chain->append(read);
+    return chain->outOfMemory ? qb::ResultNoMemory : qb::ResultOk;
+}
+
+// Reads the open file into chain, in blocks; a line ends at every "\n" and "\r" (so "\r\n"
+// gives the line and an empty one, which is dropped), and the last one at the end of the file.
+// Gives the file's lines, or the reason it could not be read whole.
+int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
+{
+    char* block = static_cast<char*>(std::malloc(ReadBlock));
+    if (!block)
+        return qb::ResultNoMemory;
     LineText line;
+    bool pending = false; // characters of a line not yet taken
+    int32_t result = qb::ResultOk;
     for (;;) {
-        // Join the pieces of one physical line; its line end is not kept.
-        line.length = 0;
-        bool any = false;
-        bool ended = false;
-        while (!ended) {
-            const int32_t stored = readPiece(piece, LineCapacity, file);
-            if (stored == 0)
-                break;
-            any = true;
-            ended = piece[stored - 1] == '\n' || piece[stored - 1] == '\r';
-            if (!line.append(piece, static_cast<std::size_t>(stored - (ended ? 1 : 0))))
-                return qb::ResultNoMemory;
-        }
+        const ssize_t got = read(fd, block, ReadBlock);
+        if (got < 0 && errno == EINTR)
+            continue;
         // A read that failed is not the end of the file: what follows was never seen.
-        if (std::ferror(file))
-            return qb::ResultReadError;
-        if (!any)
-            return qb::ResultOk;
-        const char* text = line.data ? line.data : "";
-        if (holdsNul && std::memchr(text, '\0', line.length))
-            *holdsNul = 1;
-        bool dropped = false;
-        bool tooLarge = false;
-        ConfigLine* read = newReadLine(text, line.length, &dropped, &tooLarge);
-        if (tooLarge)
-            return qb::ResultTooLarge;
-        if (!dropped) {
-            chain->append(read);
-            if (chain->outOfMemory)
-                return qb::ResultNoMemory;
+        if (got < 0) {
+            result = qb::ResultReadError;
+            break;
         }
+        if (got == 0)
+            break;
+        const char* p = block;
+        const char* end = block + got;
+        while (result == qb::ResultOk && p < end) {
+            const char* stop = p;
+            while (stop < end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            if (stop > p) {
+                if (!line.append(p, static_cast<std::size_t>(stop - p))) {
+                    result = qb::ResultNoMemory;
+                    break;
+                }
+                pending = true;
+            }
+            if (stop == end)
+                break;
+            if (pending) {
+                result = takeLine(chain, line, holdsNul);
+                line.length = 0;
+                pending = false;
+            }
+            p = stop + 1;
+        }
+        if (result != qb::ResultOk)
+            break;
     }
+    if (result == qb::ResultOk && pending)
+        result = takeLine(chain, line, holdsNul);
+    std::free(block);
+    return result;
 }
 
 } // namespace
@@ -453,18 +518,31 @@ int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNu
     LineChain chain;
     int32_t result = qb::ResultOk;
     bool missing = false;
-    if (std::FILE* file = openRegularFile(path, &missing)) {
-        result = readLines(file, &chain, holdsNul);
-        std::fclose(file);
+    const int fd = openRegularFile(path, &missing);
+    if (fd >= 0) {
+        result = readLines(fd, &chain, holdsNul);
+        close(fd);
     } else if (!missing) {
         result = qb::ResultReadError;
     }
+    // The first line owns the blocks its list's nodes live in.
+    if (result == qb::ResultOk && chain.first) {
+        ConfigExtra* extra = extraOf(chain.first);
+        if (extra)
+            extra->arenas = chain.arenas;
+        else
+            result = qb::ResultNoMemory;
+    }
     if (result != qb::ResultOk) {
-        cfgFreeLines(chain.first);
+        freeArenas(chain.arenas);
         return result;
     }
     *lines = chain.first ? chain.first : newOtherLine(DefaultLineText, SIZE_MAX);
-    return *lines ? qb::ResultOk : qb::ResultNoMemory;
+    if (!*lines) {
+        freeArenas(chain.arenas);
+        return qb::ResultNoMemory;
+    }
+    return qb::ResultOk;
 }
 
 ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul)
@@ -482,6 +560,8 @@ ConfigLine* cfgReadFile(const char* path)
 
 void cfgFreeLines(ConfigLine* lines)
 {
+    // The blocks of the read lines go last, after every line that lives in them.
+    ConfigArena* arenas = nullptr;
     while (lines) {
         ConfigLine* next = lines->next;
         auto* node = reinterpret_cast<ConfigNode*>(lines);
@@ -492,11 +572,15 @@ void cfgFreeLines(ConfigLine* lines)
                 block = following;
             }
             std::free(extra->ownValue);
+            if (extra->arenas)
+                arenas = extra->arenas;
             std::free(extra);
         }
-        std::free(node);
+        if (!node->read)
+            std::free(node);
         lines = next;
     }
+    freeArenas(arenas);
 }
 
 ConfigLine* cfgFindLine(ConfigLine* lines, const char* section, const char* key)

@@ -27,11 +27,21 @@ struct ConfigTextBlock
 // value); a comment runs to the end of the text.
 constexpr int CfgCutCount = 2;
 
+// The blocks that the reader takes the nodes of read lines from, a few of them for a whole file
+// instead of one allocation per line; the first line of the list owns them.
+struct ConfigArena
+{
+    ConfigArena* next;
+    std::size_t used;
+    std::size_t room; // bytes after the header
+};
+
 // What only some lines need, made when first needed.
 struct ConfigExtra
 {
     ConfigTextBlock* texts;
-    char* ownValue; // CfgFieldSize bytes, or nullptr
+    char* ownValue;      // CfgFieldSize bytes, or nullptr
+    ConfigArena* arenas; // the first line of a list that the reader made: the nodes' blocks
 };
 
 struct ConfigNode
@@ -42,7 +52,8 @@ struct ConfigNode
     uint32_t cutAt[CfgCutCount];
     char cutByte[CfgCutCount];
     uint8_t cuts; // how many of cutAt are in use
-    uint8_t read; // 1 when the line was read from a file and its text follows the node
+    uint8_t read; // 1 when the line was read from a file: its text follows the node, and the
+                  // node lives in a ConfigArena of the list
 };
 
 // The text as read of a read line (cut at its fields' ends; see above).
