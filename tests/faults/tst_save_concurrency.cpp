@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,7 @@ private slots:
         if (existing)
             QVERIFY(writeFile(path, "# shared\n[Other]\nkept = yes\n"));
         std::vector<std::unique_ptr<QProcess>> writers;
+        writers.reserve(std::size(kKeys));
         for (const char* key : kKeys) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::MergedChannels);
@@ -92,6 +94,7 @@ private slots:
         constexpr int Saves = 150;
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
+        threads.reserve(Threads);
         for (int t = 0; t < Threads; ++t) {
             threads.emplace_back([&, t] {
                 // Threads 0 to 2 share one file; the others have one each.

@@ -197,8 +197,10 @@ private slots:
         constexpr int PerThread = 50000;
         std::vector<std::string> names[2];
         std::vector<std::thread> threads;
+        threads.reserve(2);
         for (auto& list : names) {
             threads.emplace_back([&list] {
+                list.reserve(PerThread);
                 char name[qb::files::NameRoom];
                 for (int i = 0; i < PerThread; ++i) {
                     if (qb::files::temporaryName("settings.cfg", name, sizeof name) == 0)
