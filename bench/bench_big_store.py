@@ -56,10 +56,16 @@ def run(cmd, env=None):
     return code, wall, usage.ru_maxrss * 1024
 
 
-def count_lines(path, prefix_skip=("audio_", "error_protection", "copyright", "original")):
+SETTINGS_KEYS = {b"audio_type", b"audio_frequency", b"audio_mode", b"audio_layer",
+                 b"psych_model", b"audio_bitrate", b"emphasis", b"extension",
+                 b"error_protection", b"copyright", b"original"}
+
+
+def count_lines(path):
+    """The lines of the file that are not empty and not the module's own: what a save keeps."""
     with open(path, "rb") as f:
-        return sum(1 for line in f if line.strip() and not line.lstrip().startswith(
-            tuple(p.encode() for p in prefix_skip)) and not line.startswith(b"[MPA"))
+        return sum(1 for line in f if line.strip() and not line.startswith(b"[MPA")
+                   and line.split()[0] not in SETTINGS_KEYS)
 
 
 def human(n):

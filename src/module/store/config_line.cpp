@@ -18,10 +18,6 @@
 
 namespace {
 
-// Capacity of the reader's line buffer: a physical line is read in pieces of up to 511 characters,
-// which are joined into the whole line before it is classified.
-constexpr int32_t LineCapacity = 512;
-
 // Room of each field: a part of a line that is longer cannot be held without losing text.
 constexpr std::size_t FieldRoom = CfgFieldSize - 1;
 
