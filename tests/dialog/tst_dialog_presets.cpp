@@ -2,9 +2,11 @@
 // MPAEncoderDlg's presets: the list by name and number, choosing and restoring a preset, the
 // locked list, and the normalisation of stream types that are no preset number.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "dialog_fixture.h"
 #include "presets.h"
@@ -15,6 +17,7 @@ class DialogPresetsTest : public DialogFixture
 
 private slots:
     void presetListShowsTwentyPresetsByName();
+    void coincidingTranslationsKeepTheLaterPreset();
     void choosingPresetChangesOnlyAudioType();
     void activatingCurrentPresetStillChecks();
     void restorePresetFillsDefaults();
@@ -49,6 +52,46 @@ void DialogPresetsTest::presetListShowsTwentyPresetsByName()
              StateKey::AudioType);
     QCOMPARE(DlgAccess::controlKeys(dlg).value(child<QPushButton>(&dlg, "presetButton")),
              StateKey::RestorePreset);
+}
+
+namespace {
+// A translation under which "MPEG-1 DVD" and "MPEG-2 DVD" both read "DVD".
+class DvdTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "MPAEncoderDlg") == 0 &&
+            (qstrcmp(sourceText, "MPEG-1 DVD") == 0 || qstrcmp(sourceText, "MPEG-2 DVD") == 0))
+            return QStringLiteral("DVD");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+void DialogPresetsTest::coincidingTranslationsKeepTheLaterPreset()
+{
+    DvdTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    QCoreApplication::removeTranslator(&translator);
+
+    // One item for the name both share, carrying the number of the preset defined later.
+    auto* presetList = child<QComboBox>(&dlg, "presetList");
+    QCOMPARE(presetList->count(), 19);
+    QCOMPARE(presetList->findText(QStringLiteral("DVD")), 1); // after "AVC HD"
+    QCOMPARE(DlgAccess::presetIds(dlg).value(QStringLiteral("DVD")), MPA_PRESET_MPEG2_DVD);
+    QCOMPARE(presetList->findText(QStringLiteral("MPEG-1 DVD")), -1);
+    ConfigState change;
+    change.insert(StateKey::AudioType, QStringLiteral("DVD"));
+    DlgAccess::sendChange(dlg, change);
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, MPA_PRESET_MPEG2_DVD);
+    // The earlier preset has no item of its own: a record that holds it shows no current item.
+    DlgAccess::settings(dlg).audio_type = MPA_PRESET_MPEG1_DVD;
+    DlgAccess::updateControls(dlg);
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, MPA_PRESET_MPEG2);
 }
 
 void DialogPresetsTest::choosingPresetChangesOnlyAudioType()
@@ -175,14 +218,42 @@ void DialogPresetsTest::streamTypeNormalisation_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<int>("preset");
-    // Every row of the production table maps its code to its preset.
-    for (int i = 0; i < streamTypeMappingCount; ++i) {
-        QTest::addRow("%d", streamTypeMappings[i].streamType)
-            << streamTypeMappings[i].streamType << streamTypeMappings[i].preset;
-    }
+    // Every code of the format's table, with the preset it stands for; six codes land on codes
+    // that are no preset number and reach their preset at the next normalisation (22 is
+    // unlisted, hence MPEG-2).
+    QTest::newRow("16 is MPEG-2 DVD-VR") << 16 << MPA_PRESET_MPEG2_DVD_VR;
+    QTest::newRow("17 is MPEG-1 DVD-VR") << 17 << MPA_PRESET_MPEG1_DVD_VR;
+    QTest::newRow("20 is MPEG-2 D10") << 20 << MPA_PRESET_MPEG2_D10;
+    QTest::newRow("21 is MPEG-2 D10") << 21 << MPA_PRESET_MPEG2_D10;
+    QTest::newRow("23 is MPEG-2 D10") << 23 << MPA_PRESET_MPEG2_D10;
+    QTest::newRow("26 is MPEG-2 Blu-ray Disc") << 26 << MPA_PRESET_MPEG2_BLURAY;
+    QTest::newRow("0x1000 is MPEG-1 VideoCD") << 0x1000 << MPA_PRESET_MPEG1_VCD;
+    QTest::newRow("0x1001 is MPEG-2 SuperVCD") << 0x1001 << MPA_PRESET_MPEG2_SVCD;
+    QTest::newRow("0x1010 is MPEG-2 DVD") << 0x1010 << MPA_PRESET_MPEG2_DVD;
+    QTest::newRow("0x1011 is MPEG-1 DVD") << 0x1011 << MPA_PRESET_MPEG1_DVD;
+    QTest::newRow("0x1012 is MPEG-2 DVD-VR") << 0x1012 << MPA_PRESET_MPEG2_DVD_VR;
+    QTest::newRow("0x1013 is MPEG-1 DVD-VR") << 0x1013 << MPA_PRESET_MPEG1_DVD_VR;
+    QTest::newRow("0x1014 is code 16, later MPEG-2 DVD-VR") << 0x1014 << 16;
+    QTest::newRow("0x1015 is code 17, later MPEG-1 DVD-VR") << 0x1015 << 17;
+    QTest::newRow("0x1020 is MPEG-2 DVB") << 0x1020 << MPA_PRESET_MPEG2_DVB;
+    QTest::newRow("0x1021 is MPEG-2 MICROMV") << 0x1021 << MPA_PRESET_MPEG2_MICROMV;
+    QTest::newRow("0x1022 is MPEG-2 DVHS") << 0x1022 << MPA_PRESET_MPEG2_DVHS;
+    QTest::newRow("0x1023 is MPEG-2 ATSC") << 0x1023 << MPA_PRESET_MPEG2_ATSC;
+    QTest::newRow("0x1024 is MPEG-2 ATSC high") << 0x1024 << MPA_PRESET_MPEG2_ATSC_HI;
+    QTest::newRow("0x1025 is MPEG-2 CableLabs") << 0x1025 << MPA_PRESET_MPEG2_CABLELABS;
+    QTest::newRow("0x1030 is MPEG-2 HDV HD1") << 0x1030 << MPA_PRESET_MPEG2_HDV_HD1;
+    QTest::newRow("0x1031 is MPEG-2 HDV HD2") << 0x1031 << MPA_PRESET_MPEG2_HDV_HD2;
+    QTest::newRow("0x1040 is code 20, later MPEG-2 D10") << 0x1040 << 20;
+    QTest::newRow("0x1041 is code 21, later MPEG-2 D10") << 0x1041 << 21;
+    QTest::newRow("0x1042 is code 22, later MPEG-2") << 0x1042 << 22;
+    QTest::newRow("0x1043 is MPEG-2 D10") << 0x1043 << MPA_PRESET_MPEG2_D10;
+    QTest::newRow("0x2000 is MPEG-2 HD DVD") << 0x2000 << MPA_PRESET_MPEG2_HD_DVD;
+    QTest::newRow("0x2800 is AVC HD") << 0x2800 << MPA_PRESET_AVC_HD;
+    QTest::newRow("0x3000 is code 26, later MPEG-2 Blu-ray Disc") << 0x3000 << 26;
+    QTest::newRow("0x3001 is MPEG-2 Blu-ray Disc") << 0x3001 << MPA_PRESET_MPEG2_BLURAY;
     // Codes the table does not list give MPEG-2.
     for (int type : {7, -1, 0, 4118, 0x7fffffff})
-        QTest::addRow("unlisted %d", type) << type << 2;
+        QTest::addRow("unlisted %d is MPEG-2", type) << type << MPA_PRESET_MPEG2;
 }
 
 void DialogPresetsTest::streamTypeNormalisation()

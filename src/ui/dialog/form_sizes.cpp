@@ -38,9 +38,15 @@ void applyStyleSheetKeepingFormSizes(QWidget* root, const QString& sheet)
     for (QWidget* widget : treeOf(root)) {
         // The new sheet's sizes are in place before they are measured.
         widget->ensurePolished();
-        // A size the sheet dropped is back at the toolkit's default: no minimum, no maximum. Only
-        // those are set again, so nothing else is laid out anew.
-        const QSize minimum = widget->property(formMinimumProperty).toSize();
+        // A widget the new sheet brought along (a combo box's popup) keeps what it was given,
+        // and is noted at the next call.
+        const QVariant notedMinimum = widget->property(formMinimumProperty);
+        if (!notedMinimum.isValid())
+            continue;
+        // A size the new sheet does not give, where an earlier sheet gave one, is back at the
+        // toolkit's default (no minimum, no maximum): the noted one comes back. Only those are
+        // set, so nothing else is laid out anew.
+        const QSize minimum = notedMinimum.toSize();
         const QSize maximum = widget->property(formMaximumProperty).toSize();
         if (widget->minimumWidth() == 0)
             widget->setMinimumWidth(minimum.width());

@@ -142,7 +142,7 @@ QString SettingsFiles::takeDroppedFile(QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = firstLocalFile(drop->mimeData());
+        QString file = firstLocalFile(drop->mimeData());
         // A drop follows an accepted drag enter only; what that would refuse is not loaded.
         if (isLoadableFile(file)) {
             drop->acceptProposedAction();
