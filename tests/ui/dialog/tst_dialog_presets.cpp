@@ -218,39 +218,30 @@ void DialogPresetsTest::streamTypeNormalisation_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<int>("preset");
-    // Every code of the format's table, with the preset it stands for; six codes land on codes
-    // that are no preset number and reach their preset at the next normalisation (22 is
-    // unlisted, hence MPEG-2).
-    QTest::newRow("16 is MPEG-2 DVD-VR") << 16 << MPA_PRESET_MPEG2_DVD_VR;
-    QTest::newRow("17 is MPEG-1 DVD-VR") << 17 << MPA_PRESET_MPEG1_DVD_VR;
-    QTest::newRow("20 is MPEG-2 D10") << 20 << MPA_PRESET_MPEG2_D10;
-    QTest::newRow("21 is MPEG-2 D10") << 21 << MPA_PRESET_MPEG2_D10;
-    QTest::newRow("23 is MPEG-2 D10") << 23 << MPA_PRESET_MPEG2_D10;
-    QTest::newRow("26 is MPEG-2 Blu-ray Disc") << 26 << MPA_PRESET_MPEG2_BLURAY;
-    QTest::newRow("0x1000 is MPEG-1 VideoCD") << 0x1000 << MPA_PRESET_MPEG1_VCD;
-    QTest::newRow("0x1001 is MPEG-2 SuperVCD") << 0x1001 << MPA_PRESET_MPEG2_SVCD;
-    QTest::newRow("0x1010 is MPEG-2 DVD") << 0x1010 << MPA_PRESET_MPEG2_DVD;
-    QTest::newRow("0x1011 is MPEG-1 DVD") << 0x1011 << MPA_PRESET_MPEG1_DVD;
-    QTest::newRow("0x1012 is MPEG-2 DVD-VR") << 0x1012 << MPA_PRESET_MPEG2_DVD_VR;
-    QTest::newRow("0x1013 is MPEG-1 DVD-VR") << 0x1013 << MPA_PRESET_MPEG1_DVD_VR;
-    QTest::newRow("0x1014 is code 16, later MPEG-2 DVD-VR") << 0x1014 << 16;
-    QTest::newRow("0x1015 is code 17, later MPEG-1 DVD-VR") << 0x1015 << 17;
-    QTest::newRow("0x1020 is MPEG-2 DVB") << 0x1020 << MPA_PRESET_MPEG2_DVB;
-    QTest::newRow("0x1021 is MPEG-2 MICROMV") << 0x1021 << MPA_PRESET_MPEG2_MICROMV;
-    QTest::newRow("0x1022 is MPEG-2 DVHS") << 0x1022 << MPA_PRESET_MPEG2_DVHS;
-    QTest::newRow("0x1023 is MPEG-2 ATSC") << 0x1023 << MPA_PRESET_MPEG2_ATSC;
-    QTest::newRow("0x1024 is MPEG-2 ATSC high") << 0x1024 << MPA_PRESET_MPEG2_ATSC_HI;
-    QTest::newRow("0x1025 is MPEG-2 CableLabs") << 0x1025 << MPA_PRESET_MPEG2_CABLELABS;
-    QTest::newRow("0x1030 is MPEG-2 HDV HD1") << 0x1030 << MPA_PRESET_MPEG2_HDV_HD1;
-    QTest::newRow("0x1031 is MPEG-2 HDV HD2") << 0x1031 << MPA_PRESET_MPEG2_HDV_HD2;
-    QTest::newRow("0x1040 is code 20, later MPEG-2 D10") << 0x1040 << 20;
-    QTest::newRow("0x1041 is code 21, later MPEG-2 D10") << 0x1041 << 21;
-    QTest::newRow("0x1042 is code 22, later MPEG-2") << 0x1042 << 22;
-    QTest::newRow("0x1043 is MPEG-2 D10") << 0x1043 << MPA_PRESET_MPEG2_D10;
-    QTest::newRow("0x2000 is MPEG-2 HD DVD") << 0x2000 << MPA_PRESET_MPEG2_HD_DVD;
-    QTest::newRow("0x2800 is AVC HD") << 0x2800 << MPA_PRESET_AVC_HD;
-    QTest::newRow("0x3000 is code 26, later MPEG-2 Blu-ray Disc") << 0x3000 << 26;
-    QTest::newRow("0x3001 is MPEG-2 Blu-ray Disc") << 0x3001 << MPA_PRESET_MPEG2_BLURAY;
+    // Every code of the format's table and the number it stands for, as the format documents
+    // them. Six codes land on codes that are no preset number (16, 17, 20, 21, 22, 26) and reach
+    // a preset at the next normalisation; 22 is unlisted, hence MPEG-2.
+    const QStringList table =
+        QStringLiteral("16:14 17:15 20:23 21:23 23:23 26:27 "
+                       "0x1000:1 0x1001:3 0x1010:4 0x1011:13 0x1012:14 0x1013:15 0x1014:16 "
+                       "0x1015:17 0x1020:8 0x1021:9 0x1022:10 0x1023:11 0x1024:12 0x1025:24 "
+                       "0x1030:18 0x1031:19 0x1040:20 0x1041:21 0x1042:22 0x1043:23 "
+                       "0x2000:25 0x2800:44 0x3000:26 0x3001:27")
+            .split(QLatin1Char(' '));
+    QCOMPARE(table.size(), 30);
+    for (const QString& entry : table) {
+        const int streamType = entry.section(QLatin1Char(':'), 0, 0).toInt(nullptr, 0);
+        const int preset = entry.section(QLatin1Char(':'), 1, 1).toInt();
+        // Each row is named for the preset it gives (the untranslated name).
+        QByteArray name = "code " + QByteArray::number(preset) + ", no preset";
+        for (int i = 0; i < presetDefinitionCount; ++i) {
+            if (presetDefinitions[i].number == preset)
+                name = presetDefinitions[i].name;
+        }
+        QTest::addRow("%s is %s", entry.section(QLatin1Char(':'), 0, 0).toLatin1().constData(),
+                      name.constData())
+            << streamType << preset;
+    }
     // Codes the table does not list give MPEG-2.
     for (int type : {7, -1, 0, 4118, 0x7fffffff})
         QTest::addRow("unlisted %d is MPEG-2", type) << type << MPA_PRESET_MPEG2;

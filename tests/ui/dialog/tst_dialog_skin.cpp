@@ -182,8 +182,7 @@ void DialogSkinTest::sizesNoSkinGivesAreTheForms()
     // has its form's (or its builder's) minimum and maximum again, not the toolkit's default.
     MPASettings record = hostRecord();
     MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // Shown or not: a skin is polished in when it is set.
     auto* modeList = child<QComboBox>(&dlg, "modeList");
     auto* buttonOk = child<QPushButton>(&dlg, "buttonOk");
     const QSize modeMinimum = modeList->minimumSize();
