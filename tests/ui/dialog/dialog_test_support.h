@@ -24,7 +24,7 @@
 // The dialog linked into a test loads and saves through the module's entry points, handed over
 // as the module hands them to the dialog library.
 inline const QbModuleServices testModuleServices = {&MPAConfigLoad, &MPAConfigSave};
-inline const bool testModuleServicesSet = (setModuleServices(&testModuleServices), true);
+inline const ModuleServicesScope testModuleServicesInForce(&testModuleServices);
 
 // The stand-in encoder library: found as qb_enc_mpa.so on the test's library path. The test
 // holds its own handle, so the library (and what it recorded) stays loaded across bindings.
