@@ -70,10 +70,10 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     std::memcpy(&settings_, hostRecord, MPA_SETTINGS_SIZE);
     if (!presets_->contains(settings_.audio_type))
         settings_.audio_type = normalizeStreamType(settings_.audio_type);
-    messages_.attach(ui_->errorLog, flags_ & ColouredMessagesFlag);
+    messages_.attach(ui_->errorLog, (flags_ & ColouredMessagesFlag) != 0);
     if (flags_ & HideBannerFlag)
         ui_->bannerFrame->hide();
-    setUpPages();
+    setUpStateExchange();
     if (!(flags_ & FileButtonsFlag)) {
         ui_->buttonLoad->hide();
         ui_->buttonSave->hide();
@@ -125,7 +125,7 @@ void MPAEncoderDlg::setUpPresetControls()
     fitPresetList();
 }
 
-void MPAEncoderDlg::setUpPages()
+void MPAEncoderDlg::setUpStateExchange()
 {
     connect(ui_->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
     connect(ui_->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);

@@ -63,10 +63,12 @@ public slots:
 private:
     friend struct MPAEncoderDlgTestAccess;
 
-    // Construction, in its order.
+    // Construction, in its order: the form's buttons with their connections and icons; the preset
+    // list and the controls' keys; with a record, the connections of the state exchange and the
+    // basic page; the event filters for the skin keys and the drops.
     void setUpButtons();
     void setUpPresetControls();
-    void setUpPages();
+    void setUpStateExchange();
     void setUpEventFilters();
 
     // The preset restore: audio_type and the encoder library's defaults for the named preset.
