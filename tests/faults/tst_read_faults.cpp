@@ -4,6 +4,7 @@
 // read() that fails with EIO (a bad disk block, a network file system gone; injected with
 // strace), and memory that runs out (a lowered address-space limit, as "ulimit -v" sets).
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +67,12 @@ private slots:
         QFETCH(int, pass);
         if (!haveTool("strace"))
             QB_MISSING_TOOL("strace is missing");
+        // LeakSanitizer cannot run in a traced process (the sanitizer build); the rest of the
+        // sanitizers still watch the traced mpa-config.
+        const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS",
+                asanOptions + (asanOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asanOptions); });
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("settings.cfg"));
