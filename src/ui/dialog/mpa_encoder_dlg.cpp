@@ -82,6 +82,11 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     ui_->buttonOk->setToolTip(tr("OK"));
     ui_->buttonCancel->setAccessibleName(tr("Cancel"));
     ui_->buttonCancel->setToolTip(tr("Cancel"));
+    // The skin keys are found where a user looks for help: the banner's and the tab's tool tips,
+    // and the dialog's description, which a screen reader reads with its title.
+    const QString skinKeys = tr("F5: default skin, F6: metal skin");
+    setAccessibleDescription(skinKeys);
+    ui_->bannerFrame->setToolTip(skinKeys);
 
     fillPresets();
     controlKeys_.insert(ui_->presetList, StateKey::AudioType);
@@ -131,6 +136,7 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     if (flags_ & BasicPageFlag) {
         basicSettingsPage_ = new BasicPage(this);
         ui_->tabWidget->addTab(basicSettingsPage_, tr("Basic Settings"));
+        ui_->tabWidget->setTabToolTip(0, skinKeys);
         connect(basicSettingsPage_, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
         placeAfterTabBar(ui_->tabWidget, basicSettingsPage_);
