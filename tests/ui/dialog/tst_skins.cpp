@@ -290,7 +290,8 @@ void TestSkins::ruleOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("default") << QStringLiteral("default")
-                             << QStringList{"QWidget#bannerFrame", "QPushButton"};
+                             << QStringList{"QWidget#bannerFrame", "QPushButton", "QTextEdit#errorLog",
+                                            "QTextEdit#errorLog:focus"};
 
     QTest::newRow("metal")
         << QStringLiteral("metal")
@@ -301,6 +302,7 @@ void TestSkins::ruleOrder_data()
                "QFrame#buttonFrame",
                "QFrame#infoFrame",
                "QWidget#errorLog",
+               "QWidget#errorLog:focus",
                "QToolBox, QToolBox *",
                "QTableView, QTableView *",
                "QTabWidget::pane",
@@ -309,6 +311,8 @@ void TestSkins::ruleOrder_data()
                "QTabBar::tab:!selected",
                "QTabBar::tab:selected",
                "QTabBar::tab:hover",
+               "QTabBar::tab:selected:hover",
+               "QTabBar::tab:focus",
                "QTabBar::tab:first:selected",
                "QTabBar::tab:last:selected",
                "QTabBar::tab:only-one",
@@ -323,9 +327,11 @@ void TestSkins::ruleOrder_data()
                "QPushButton:disabled",
                "QPushButton:hover",
                "QPushButton:enabled:pressed",
+               "QPushButton:focus",
                "QSpinBox::up-button",
                "QSpinBox::down-button",
                "QComboBox",
+               "QComboBox:focus",
                "QComboBox:editable",
                "QComboBox QAbstractItemView",
                "QComboBox::drop-down",
