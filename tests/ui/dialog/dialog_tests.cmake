@@ -43,5 +43,14 @@ foreach(test tst_dialog_look tst_dialog_rows)
         endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
             "${base_env};LANG=${locale};LANGUAGE=;LC_ALL=;LC_MESSAGES=;QB_TEST_LANGUAGE=${code}")
+        # The look once more on HiDPI screens: nothing may be cut at 1.5 or 2 device pixels per
+        # point either.
+        if(test STREQUAL "tst_dialog_look")
+            foreach(scale 1.5 2)
+                add_test(NAME ${name}_x${scale} COMMAND ${test})
+                set_tests_properties(${name}_x${scale} PROPERTIES TIMEOUT 300 ENVIRONMENT
+                    "${base_env};LANG=${locale};LANGUAGE=;LC_ALL=;LC_MESSAGES=;QB_TEST_LANGUAGE=${code};QT_SCALE_FACTOR=${scale}")
+            endforeach()
+        endif()
     endforeach()
 endforeach()
