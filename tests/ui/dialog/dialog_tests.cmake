@@ -12,7 +12,8 @@ set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_e
 target_link_libraries(qb_test_fake_encoder PRIVATE qb::shared)
 
 foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
-             tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
+             tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows
+             tst_dialog_resolution)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
                  ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.h
@@ -24,6 +25,12 @@ foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dia
         add_dependencies(${test} qb_mpegin)
     endif()
 endforeach()
+
+# The pictures on a screen of two device pixels per point.
+get_test_property(qb_tst_dialog_resolution ENVIRONMENT resolution_env)
+set_tests_properties(qb_tst_dialog_resolution PROPERTIES ENVIRONMENT
+                     "${resolution_env};QT_SCALE_FACTOR=2")
+target_link_libraries(tst_dialog_resolution PRIVATE qb::ui_pages)
 
 # The look and the list rows once for each user language, which the module takes from the
 # environment as a user's session gives it: LANG, with LANGUAGE, LC_ALL and LC_MESSAGES left empty
