@@ -13,7 +13,7 @@ target_link_libraries(qb_test_fake_encoder PRIVATE qb::shared)
 
 foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
              tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows
-             tst_dialog_resolution)
+             tst_dialog_resolution tst_dialog_access)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
                  ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.h
@@ -32,12 +32,12 @@ set_tests_properties(qb_tst_dialog_resolution PROPERTIES ENVIRONMENT
                      "${resolution_env};QT_SCALE_FACTOR=2")
 target_link_libraries(tst_dialog_resolution PRIVATE qb::ui_pages)
 
-# The look and the list rows once for each user language, which the module takes from the
+# The look, the list rows and what keyboard and screen-reader users get, once for each user language, which the module takes from the
 # environment as a user's session gives it: LANG, with LANGUAGE, LC_ALL and LC_MESSAGES left empty
 # so that they cannot override it. QB_TEST_LANGUAGE names the language meant; the test fails when the environment
 # gives another one.
 set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8" "ja\;ja_JP.UTF-8")
-foreach(test tst_dialog_look tst_dialog_rows)
+foreach(test tst_dialog_look tst_dialog_rows tst_dialog_access)
     add_dependencies(${test} qb_translations gui_mpa_localize)
     get_test_property(qb_${test} ENVIRONMENT base_env)
     foreach(run ${qb_language_runs})
@@ -61,3 +61,4 @@ foreach(test tst_dialog_look tst_dialog_rows)
         endif()
     endforeach()
 endforeach()
+target_link_libraries(tst_dialog_access PRIVATE qb::ui_pages)
