@@ -186,8 +186,10 @@ void DialogAccessTest::controlsAreNamed_data()
             << box << QAccessible::CheckBox << withoutMnemonic(translated("IMPEGAudioPage", text))
             << QString();
     const QPair<const char*, const char*> buttons[] = {
-        {"presetButton", "Restore preset"}, {"buttonLoad", "Load settings"},
-        {"buttonSave", "Save settings"},    {"buttonCancel", "Cancel"},
+        {"presetButton", "Restore preset"},
+        {"buttonLoad", "Load settings"},
+        {"buttonSave", "Save settings"},
+        {"buttonCancel", "Cancel"},
         {"buttonOk", "OK"},
     };
     for (const auto& [button, text] : buttons)
@@ -275,19 +277,20 @@ void DialogAccessTest::mnemonicsAreUniqueAndReachTheirControls()
 {
     const std::unique_ptr<MPAEncoderDlg> dlg = openDialog();
     QVERIFY(dlg);
-    const QStringList controls{"presetList",   "presetButton", "buttonLoad",    "buttonSave",
-                               "section",      "layerList",    "modeList",      "bitrateList",
-                               "psychList",    "emphasisList", "privateCheck",  "copyrightCheck",
-                               "crcCheck",     "originalCheck", "buttonCancel", "buttonOk"};
+    const QStringList controls{"presetList", "presetButton",  "buttonLoad",   "buttonSave",
+                               "section",    "layerList",     "modeList",     "bitrateList",
+                               "psychList",  "emphasisList",  "privateCheck", "copyrightCheck",
+                               "crcCheck",   "originalCheck", "buttonCancel", "buttonOk"};
     QMap<QKeySequence, QString> taken;
     for (const QString& name : controls) {
         QWidget* widget = control(*dlg, name);
         QVERIFY2(widget, qPrintable(name));
         const QKeySequence key = keyOf(widget);
         QVERIFY2(!key.isEmpty(), qPrintable(name + " has no mnemonic"));
-        QVERIFY2(!taken.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3")
-                                                      .arg(taken.value(key), name,
-                                                           key.toString())));
+        QVERIFY2(
+            !taken.contains(key),
+            qPrintable(
+                QStringLiteral("%1 and %2 share %3").arg(taken.value(key), name, key.toString())));
         taken.insert(key, name);
     }
     // The file buttons keep their keys in every language.
@@ -295,8 +298,8 @@ void DialogAccessTest::mnemonicsAreUniqueAndReachTheirControls()
     QCOMPARE(taken.value(QKeySequence(QStringLiteral("Alt+S"))), QStringLiteral("buttonSave"));
 
     // A list's key puts the focus on it (the menu key of a label goes to its buddy).
-    for (const char* list : {"layerList", "modeList", "bitrateList", "psychList", "emphasisList",
-                             "presetList"}) {
+    for (const char* list :
+         {"layerList", "modeList", "bitrateList", "psychList", "emphasisList", "presetList"}) {
         QWidget* widget = control(*dlg, QLatin1String(list));
         child<QPushButton>(dlg.get(), "buttonOk")->setFocus();
         const QKeyCombination key = keyOf(widget)[0];
@@ -322,13 +325,13 @@ void DialogAccessTest::tabOrder_data()
     QTest::addColumn<QString>("to");
     // Reading order, top to bottom and left to right; the section header before what it opens;
     // only controls, neither the dialog nor the scroll area; back to the start after OK.
-    const QStringList order{"presetList",   "presetButton",  "buttonLoad",   "buttonSave",
-                            "errorLog",     "tab bar",       "section",      "layerList",
-                            "modeList",     "bitrateList",   "psychList",    "emphasisList",
-                            "privateCheck", "copyrightCheck", "crcCheck",    "originalCheck",
+    const QStringList order{"presetList",   "presetButton",   "buttonLoad", "buttonSave",
+                            "errorLog",     "tab bar",        "section",    "layerList",
+                            "modeList",     "bitrateList",    "psychList",  "emphasisList",
+                            "privateCheck", "copyrightCheck", "crcCheck",   "originalCheck",
                             "buttonCancel", "buttonOk"};
     for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString next = order.at((i + 1) % order.size());
+        const QString& next = order.at((i + 1) % order.size());
         QTest::addRow("%s, then %s", qPrintable(order.at(i)), qPrintable(next))
             << order.at(i) << next;
     }

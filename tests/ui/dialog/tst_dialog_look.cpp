@@ -178,9 +178,10 @@ void DialogLookTest::render()
 
     // A run under a scale factor (QT_SCALE_FACTOR) names it in its files: "-x2" for 2.
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-    const QString file = folder + QStringLiteral("/dialog-%1%2%3.png")
-                                      .arg(QLatin1String(QTest::currentDataTag()), language.suffix(),
-                                           scale.isEmpty() ? QString() : "-x" + scale);
+    const QString file =
+        folder + QStringLiteral("/dialog-%1%2%3.png")
+                     .arg(QLatin1String(QTest::currentDataTag()), language.suffix(),
+                          scale.isEmpty() ? QString() : "-x" + scale);
     QVERIFY(dlg.grab().save(file));
 
     // Everything visible lies within the dialog, and the tab widget within the splitter.

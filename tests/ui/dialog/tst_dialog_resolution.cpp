@@ -54,7 +54,8 @@ double meanDistance(const QImage& shot, const QRect& window, const QImage& image
         for (int x = window.left(); x <= window.right(); ++x) {
             const QRgb a = shot.pixel(x, y);
             const QRgb b = image.pixel(x - dx, y - dy);
-            sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            sum +=
+                qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
         }
     }
     return double(sum) / (3.0 * window.width() * window.height());
@@ -115,15 +116,16 @@ void DialogResolutionTest::picturesAreNotScaledCopies()
     QCOMPARE(twice.size(), 2 * single.size());
 
     // Neither the blocky nor the smooth enlargement of the 1x picture: more detail than either.
-    const QImage blocky = single.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage blocky =
+        single.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QImage smooth =
         single.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(differingShare(twice, blocky) > 0.01, "the 2x picture is the 1x one enlarged");
     QVERIFY2(differingShare(twice, smooth) > 0.01, "the 2x picture is the 1x one smoothed");
 
     // Still the same picture: reduced to 1x it has the 1x picture's colours almost everywhere.
-    const QImage reduced = twice.scaled(single.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+    const QImage reduced =
+        twice.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(meanDistance(reduced, reduced.rect(), single, 0, 0) < 12.0, "another picture");
 }
 
@@ -151,9 +153,9 @@ void DialogResolutionTest::bannerDrawnFromSharpPicture()
     const QRect window(40, 60, 500, 60);
     QVERIFY(shot.rect().contains(window));
     const QImage twice = picture("banners/banner@2x.png");
-    const QImage enlarged = picture("banners/banner.png")
-                                .scaled(twice.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+    const QImage enlarged =
+        picture("banners/banner.png")
+            .scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double sharp = bestMatch(shot, window, twice);
     const double soft = bestMatch(shot, window, enlarged);
     QVERIFY2(sharp < 1.0, qPrintable(QStringLiteral("banner@2x.png off by %1").arg(sharp)));
@@ -179,8 +181,7 @@ void DialogResolutionTest::metalBackgroundDrawnFromSharpPicture()
     int differing = 0;
     for (int y = margin.top(); y <= margin.bottom(); ++y) {
         for (int x = margin.left(); x <= margin.right(); ++x) {
-            differing += shot.pixel(x, y) !=
-                         twice.pixel(x % twice.width(), y % twice.height());
+            differing += shot.pixel(x, y) != twice.pixel(x % twice.width(), y % twice.height());
         }
     }
     QCOMPARE(differing, 0);

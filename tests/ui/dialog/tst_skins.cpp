@@ -98,8 +98,8 @@ QString ruleBody(const QString& sheet, const QString& selector)
 
 QString declared(const QString& body, const QString& name)
 {
-    const QRegularExpression declaration(QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([^;]+);")
-                                             .arg(QRegularExpression::escape(name)));
+    const QRegularExpression declaration(
+        QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([^;]+);").arg(QRegularExpression::escape(name)));
     return declaration.match(body).captured(1).simplified();
 }
 
@@ -257,14 +257,21 @@ struct DialogLike
 };
 
 const QStringList kPictures = {
-    QStringLiteral("banners/banner.png"),  QStringLiteral("backgrounds/main.png"),
-    QStringLiteral("backgrounds/box.png"), QStringLiteral("icons/restore.png"),
-    QStringLiteral("icons/load.png"),      QStringLiteral("icons/save.png"),
-    QStringLiteral("icons/ok.png"),        QStringLiteral("icons/cancel.png"),
-    QStringLiteral("icons/down.png"),      QStringLiteral("icons/right.png"),
+    QStringLiteral("banners/banner.png"),
+    QStringLiteral("backgrounds/main.png"),
+    QStringLiteral("backgrounds/box.png"),
+    QStringLiteral("icons/restore.png"),
+    QStringLiteral("icons/load.png"),
+    QStringLiteral("icons/save.png"),
+    QStringLiteral("icons/ok.png"),
+    QStringLiteral("icons/cancel.png"),
+    QStringLiteral("icons/down.png"),
+    QStringLiteral("icons/right.png"),
     // The same pictures at twice the resolution, for HiDPI screens.
-    QStringLiteral("banners/banner@2x.png"),  QStringLiteral("backgrounds/main@2x.png"),
-    QStringLiteral("backgrounds/box@2x.png"), QStringLiteral("icons/down@2x.png"),
+    QStringLiteral("banners/banner@2x.png"),
+    QStringLiteral("backgrounds/main@2x.png"),
+    QStringLiteral("backgrounds/box@2x.png"),
+    QStringLiteral("icons/down@2x.png"),
     QStringLiteral("icons/right@2x.png"),
 };
 
@@ -304,8 +311,8 @@ void TestSkins::pictures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    const QList<QSize> sizes = {{382, 75}, {248, 184}, {248, 184}, {32, 32}, {32, 32},
-                                {32, 32},  {32, 32},   {32, 32},   {12, 8},  {8, 12},
+    const QList<QSize> sizes = {{382, 75},  {248, 184}, {248, 184}, {32, 32}, {32, 32},
+                                {32, 32},   {32, 32},   {32, 32},   {12, 8},  {8, 12},
                                 {764, 150}, {496, 368}, {496, 368}, {24, 16}, {16, 24}};
     for (int i = 0; i < kPictures.size(); ++i)
         QTest::newRow(qPrintable(kPictures[i]))
@@ -394,8 +401,8 @@ void TestSkins::ruleOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("default") << QStringLiteral("default")
-                             << QStringList{"QWidget#bannerFrame", "QPushButton", "QTextEdit#errorLog",
-                                            "QTextEdit#errorLog:focus"};
+                             << QStringList{"QWidget#bannerFrame", "QPushButton",
+                                            "QTextEdit#errorLog", "QTextEdit#errorLog:focus"};
 
     QTest::newRow("metal")
         << QStringLiteral("metal")
@@ -539,18 +546,26 @@ void TestSkins::textContrast_data()
     QTest::addColumn<QString>("groundRule");
     QTest::addColumn<QString>("groundProperty");
 
-    QTest::newRow("metal: the selected tab's text")
-        << "metal" << "QTabBar::tab:selected" << "color" << "QTabBar::tab:selected"
-        << "background-color";
-    QTest::newRow("metal: the selected tab's text under the mouse")
-        << "metal" << "QTabBar::tab:selected" << "color" << "QTabBar::tab:selected:hover"
-        << "background-color";
-    QTest::newRow("metal: the settings page's labels and boxes")
-        << "metal" << "ToolBox QFrame#IMPEGAudioPage" << "color"
-        << "ToolBox QFrame#IMPEGAudioPage" << "background-color";
-    QTest::newRow("metal: a list's highlighted row")
-        << "metal" << "QComboBox QAbstractItemView" << "selection-color"
-        << "QComboBox QAbstractItemView" << "selection-background-color";
+    QTest::newRow("metal: the selected tab's text") << "metal"
+                                                    << "QTabBar::tab:selected"
+                                                    << "color"
+                                                    << "QTabBar::tab:selected"
+                                                    << "background-color";
+    QTest::newRow("metal: the selected tab's text under the mouse") << "metal"
+                                                                    << "QTabBar::tab:selected"
+                                                                    << "color"
+                                                                    << "QTabBar::tab:selected:hover"
+                                                                    << "background-color";
+    QTest::newRow("metal: the settings page's labels and boxes") << "metal"
+                                                                 << "ToolBox QFrame#IMPEGAudioPage"
+                                                                 << "color"
+                                                                 << "ToolBox QFrame#IMPEGAudioPage"
+                                                                 << "background-color";
+    QTest::newRow("metal: a list's highlighted row") << "metal"
+                                                     << "QComboBox QAbstractItemView"
+                                                     << "selection-color"
+                                                     << "QComboBox QAbstractItemView"
+                                                     << "selection-background-color";
 }
 
 void TestSkins::textContrast()
@@ -579,25 +594,29 @@ void TestSkins::focusContrast_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QString>("focusRule");
-    QTest::addColumn<QString>("plainRule"); // the rule whose border the focus ring replaces
+    QTest::addColumn<QString>("plainRule");   // the rule whose border the focus ring replaces
     QTest::addColumn<QStringList>("grounds"); // "picture:<resource>" or "rule:<selector>"
 
     const QString box = QStringLiteral("picture::/dlg_mpa/backgrounds/box.png");
     const QString main = QStringLiteral("picture::/dlg_mpa/backgrounds/main.png");
     const QString panel = QStringLiteral("rule:ToolBox QFrame#IMPEGAudioPage");
-    QTest::newRow("metal: a list") << "metal" << "QComboBox:focus" << "QComboBox"
-                                   << QStringList{box, panel};
-    QTest::newRow("metal: the info window")
-        << "metal" << "QWidget#errorLog:focus" << "QWidget#errorLog" << QStringList{box};
-    QTest::newRow("metal: the tab")
-        << "metal" << "QTabBar::tab:focus" << "QTabBar::tab" << QStringList{main, box};
+    QTest::newRow("metal: a list") << "metal"
+                                   << "QComboBox:focus"
+                                   << "QComboBox" << QStringList{box, panel};
+    QTest::newRow("metal: the info window") << "metal"
+                                            << "QWidget#errorLog:focus"
+                                            << "QWidget#errorLog" << QStringList{box};
+    QTest::newRow("metal: the tab") << "metal"
+                                    << "QTabBar::tab:focus"
+                                    << "QTabBar::tab" << QStringList{main, box};
     // A button's rim was dark already: its face lights up with the focus, and the rim stands
     // out against the frames around it.
-    QTest::newRow("metal: a button")
-        << "metal" << "QPushButton:focus" << QString() << QStringList{box, panel};
+    QTest::newRow("metal: a button") << "metal"
+                                     << "QPushButton:focus" << QString() << QStringList{box, panel};
     QTest::newRow("default: the info window")
-        << "default" << "QTextEdit#errorLog:focus" << "QTextEdit#errorLog"
-        << QStringList{QStringLiteral("palette:window")};
+        << "default"
+        << "QTextEdit#errorLog:focus"
+        << "QTextEdit#errorLog" << QStringList{QStringLiteral("palette:window")};
 }
 
 void TestSkins::focusContrast()
