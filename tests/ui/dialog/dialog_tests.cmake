@@ -62,3 +62,7 @@ foreach(test tst_dialog_look tst_dialog_rows tst_dialog_access)
     endforeach()
 endforeach()
 target_link_libraries(tst_dialog_access PRIVATE qb::ui_pages)
+
+# The info window's marks, spoken text and announcements, on a window of its own.
+qb_add_qtest(tst_info_window_access SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_info_window_access.cpp
+             LIBS qb::ui_dialog)
