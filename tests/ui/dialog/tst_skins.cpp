@@ -402,7 +402,8 @@ void TestSkins::ruleOrder_data()
 
     QTest::newRow("default") << QStringLiteral("default")
                              << QStringList{"QWidget#bannerFrame", "QPushButton",
-                                            "QTextEdit#errorLog", "QTextEdit#errorLog:focus"};
+                                            "QTextEdit#errorLog",  "QTextEdit#errorLog:focus",
+                                            "QCheckBox",           "QCheckBox:focus"};
 
     QTest::newRow("metal")
         << QStringLiteral("metal")
@@ -446,6 +447,8 @@ void TestSkins::ruleOrder_data()
                "QComboBox:editable",
                "QComboBox QAbstractItemView",
                "QComboBox::drop-down",
+               "QCheckBox",
+               "QCheckBox:focus",
                ".ToolBox",
                "ToolBox QFrame",
                "ToolBox QScrollArea",
@@ -613,6 +616,12 @@ void TestSkins::focusContrast_data()
     // out against the frames around it.
     QTest::newRow("metal: a button") << "metal"
                                      << "QPushButton:focus" << QString() << QStringList{box, panel};
+    // A check box has no frame until it has the focus.
+    QTest::newRow("metal: a check box") << "metal"
+                                        << "QCheckBox:focus" << QString() << QStringList{panel};
+    QTest::newRow("default: a check box")
+        << "default"
+        << "QCheckBox:focus" << QString() << QStringList{QStringLiteral("palette:window")};
     QTest::newRow("default: the info window")
         << "default"
         << "QTextEdit#errorLog:focus"
