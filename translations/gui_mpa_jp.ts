@@ -108,6 +108,32 @@
     </message>
 </context>
 <context>
+    <name>InfoWindowAccess</name>
+    <message>
+        <source>Error: </source>
+        <extracomment>Spoken by a screen reader before an error message of the info window.</extracomment>
+        <translation>エラー：</translation>
+    </message>
+    <message>
+        <source>Warning: </source>
+        <extracomment>Spoken by a screen reader before a warning of the info window.</extracomment>
+        <translation>警告：</translation>
+    </message>
+    <message>
+        <source>Information: </source>
+        <extracomment>Spoken by a screen reader before an information message of the info window.</extracomment>
+        <translation>情報：</translation>
+    </message>
+    <message>
+        <source>No messages.</source>
+        <translation>メッセージはありません。</translation>
+    </message>
+    <message>
+        <source>The settings were not accepted.</source>
+        <translation>設定は受け付けられませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>MPAEncoderDlg</name>
     <message>
         <source>Load Config File...</source>
