@@ -76,6 +76,16 @@ QAccessibleInterface* sectionButtonAccessible(const QString& className, QObject*
     return nullptr;
 }
 
+// The factory lives in this library; it is removed again when the library is unloaded, so that
+// a host's application object never calls into a library that is gone.
+struct FactoryRegistration
+{
+    FactoryRegistration() { QAccessible::installFactory(sectionButtonAccessible); }
+    ~FactoryRegistration() { QAccessible::removeFactory(sectionButtonAccessible); }
+    FactoryRegistration(const FactoryRegistration&) = delete;
+    FactoryRegistration& operator=(const FactoryRegistration&) = delete;
+};
+
 // The title as a screen reader says it: a mnemonic's ampersand dropped, "&&" read as "&".
 QString spokenTitle(const QString& title)
 {
@@ -97,10 +107,8 @@ QString spokenTitle(const QString& title)
 
 ToolBox::ToolBox(QWidget* parent, Qt::WindowFlags f) : QFrame(parent, f)
 {
-    // Once for the process; a second installation would ask the same factory twice.
-    static const bool factoryInstalled =
-        (QAccessible::installFactory(sectionButtonAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    // Once for the library's life; a second installation would ask the same factory twice.
+    static FactoryRegistration registration;
 
     mainLayout_ = new QVBoxLayout(this);
 
