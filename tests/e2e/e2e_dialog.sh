@@ -68,9 +68,11 @@ scenario_escape_return() {
     expect_eq "exit code after a failed OK and Escape" "$(wait_exit)" 1
     cmp -s "$work/settings.cfg" "$work/before.cfg" || fail "a failed OK changed the file"
 
-    # The same dialog, corrected by keys (192 kbit/s), then OK.
+    # The same dialog, corrected by keys (192 kbit/s), then OK. The refused OK put the focus on
+    # the info window: four Shift+Tab lead back to the preset list (Save, Load, Restore, list).
     start_dialog "$work/settings.cfg"
     keys Return
+    keys shift+Tab shift+Tab shift+Tab shift+Tab
     tabs_to bitrate
     keys Up Return
     expect_eq "exit code after the corrected OK" "$(wait_exit)" 0

@@ -249,8 +249,11 @@ bool MPAEncoderDlg::checkSettings()
 
 void MPAEncoderDlg::slotAccept()
 {
-    if (!checkSettings())
+    if (!checkSettings()) {
+        // Why OK did nothing: said to a screen-reader user, and the focus on the reasons.
+        messages_.presentRefusal();
         return;
+    }
     // Only the encoder parameter block goes back; the host's stream type, sampling frequency
     // and reserved bytes stay as they were.
     if (hostSettings_)

@@ -2,7 +2,8 @@
 // The dialog for keyboard and screen-reader users, in the user's language: what assistive
 // technology is told about each control (role, name, the label that names a list, states), the
 // mnemonics (one per list, check box and button, none twice), the Tab order from control to
-// control in reading order, and where the skin keys are told. CTest runs it once per user
+// control in reading order, where the skin keys are told, each message's kind in words, and
+// what is announced when the messages change and when OK is refused. CTest runs it once per user
 // language (English, German, Japanese).
 #include <QAccessible>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <memory>
 
 #include "dialog_test_support.h"
@@ -103,6 +106,9 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void skinKeysAreTold();
+    void messageLinesCarryTheirKind();
+    void newMessagesAreAnnounced();
+    void refusedOkSaysWhy();
 
 private:
     // The dialog as a user gets it, shown and active, focus on the preset list.
@@ -363,6 +369,82 @@ void DialogAccessTest::skinKeysAreTold()
     QCOMPARE(iface->text(QAccessible::Description), told);
     QCOMPARE(child<QLabel>(&dlg, "bannerFrame")->toolTip(), told);
     QCOMPARE(child<QTabWidget>(&dlg, "tabWidget")->tabToolTip(0), told);
+}
+
+void DialogAccessTest::messageLinesCarryTheirKind()
+{
+    // Without coloured messages all lines share one colour: the kind is in the marks and words.
+    fake.addMessage("err_printf", "bitrate %d kbit/s is not allowed", FakeIntArg, 448);
+    fake.addMessage("wrn_printf", "layer %d is unusual", FakeIntArg, 1);
+    fake.addMessage("inf_printf", "Frame size %d bytes", FakeIntArg, 768);
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
+    auto* errorLog = child<QTextEdit>(&dlg, "errorLog");
+    const QList<ColouredLine> lines = colouredLines(errorLog);
+    QCOMPARE(lines.size(), 3);
+    for (const ColouredLine& line : lines)
+        QCOMPARE(line.color, QColor(235, 255, 255));
+    // What the window shows stays the messages alone; what a screen reader reads carries the
+    // kind of each, in the user's language.
+    const QString error = translated("InfoWindowAccess", "Error: ");
+    const QString warning = translated("InfoWindowAccess", "Warning: ");
+    const QString information = translated("InfoWindowAccess", "Information: ");
+    if (language.translated())
+        QVERIFY(error != QLatin1String("Error: "));
+    const QString spoken =
+        warning + lines[0].text + '\n' + error + lines[1].text + '\n' + information + lines[2].text;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(errorLog);
+    QVERIFY(iface->textInterface());
+    QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()), spoken);
+    QCOMPARE(iface->text(QAccessible::Name), translated("IMPAEncoderDlg", "Info Window"));
+}
+
+void DialogAccessTest::newMessagesAreAnnounced()
+{
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* notification = dlg.findChild<QWidget*>(QStringLiteral("infoNotification"));
+    QVERIFY(notification);
+    QCOMPARE(QAccessible::queryAccessibleInterface(notification)->role(),
+             QAccessible::Notification);
+
+    // A change that brings a message: the notification says it, with its kind.
+    fake.addMessage("err_printf", "bitrate %d kbit/s is not allowed", FakeIntArg, 448);
+    activate(child<QComboBox>(&dlg, "modeList"), child<QComboBox>(&dlg, "modeList")->itemText(3));
+    QVERIFY(notification->isVisible());
+    QCOMPARE(notification->accessibleName(), translated("IMPAEncoderDlg", "Info Window"));
+    QCOMPARE(notification->accessibleDescription(),
+             translated("InfoWindowAccess", "Error: ") +
+                 QStringLiteral("bitrate 448 kbit/s is not allowed"));
+    // The focus stays where the user is.
+    QVERIFY(!child<QTextEdit>(&dlg, "errorLog")->hasFocus());
+}
+
+void DialogAccessTest::refusedOkSaysWhy()
+{
+    const std::unique_ptr<MPAEncoderDlg> dlg = openDialog();
+    QVERIFY(dlg);
+    fake.control->verdict = 1;
+    fake.addMessage("wrn_printf", "layer %d is unusual", FakeIntArg, 1);
+    fake.addMessage("err_printf", "bitrate %d kbit/s is not allowed", FakeIntArg, 448);
+    child<QPushButton>(dlg.get(), "buttonOk")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->result(), 0);
+    // The reason is said, and the focus is on it: the info window at its first error.
+    auto* errorLog = child<QTextEdit>(dlg.get(), "errorLog");
+    auto* notification = dlg->findChild<QWidget*>(QStringLiteral("infoNotification"));
+    QCOMPARE(notification->accessibleName(),
+             translated("InfoWindowAccess", "The settings were not accepted."));
+    QVERIFY(notification->accessibleDescription().contains(
+        translated("InfoWindowAccess", "Error: ") + QStringLiteral("bitrate 448")));
+    QTRY_COMPARE(QApplication::focusWidget(), errorLog);
+    QCOMPARE(errorLog->textCursor().block().text(),
+             QStringLiteral("bitrate 448 kbit/s is not allowed"));
+    // A second refusal is said again, though the messages are the same.
+    notification->hide();
+    child<QPushButton>(dlg.get(), "buttonOk")->click();
+    QVERIFY(notification->isVisible());
 }
 
 QTEST_MAIN(DialogAccessTest)
