@@ -505,19 +505,19 @@ private slots:
                  mad.err.constData());
     }
 
-    // Decoded quality of a 1 kHz (left) / 2.5 kHz (right) sine at high bitrates; the bounds lie
-    // well below what was measured (Layer I 384 kbit/s stereo: about 54 dB, limited by the
-    // filterbank's match of the standard window near band edges; Layer II through libtwolame:
-    // about 85 dB).
+    // Decoded quality of a 1 kHz (left) / 2.5 kHz (right) sine at high bitrates. Layer I at
+    // 384 kbit/s and more reaches what the standard's filterbank pair allows (measured 83 to
+    // 87 dB: the window table's nine printed decimals set that limit), so its bound is 80 dB;
+    // the others lie well below what was measured (Layer II through libtwolame: about 85 dB).
     void sineQuality_data()
     {
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<double>("minimum");
-        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 40.0;
-        QTest::newRow("L1 384 stereo 48 kHz model 2") << s(48000, 1, 0, 12).psy(2) << 40.0;
-        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 40.0;
-        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 40.0;
-        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 35.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 80.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 2") << s(48000, 1, 0, 12).psy(2) << 80.0;
+        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 80.0;
+        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 75.0;
+        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 75.0;
         QTest::newRow("L2 384 stereo 48 kHz") << s(48000, 2, 0, 14) << 60.0;
         QTest::newRow("L2 192 stereo 48 kHz") << s(48000, 2, 0, 10) << 40.0;
     }
