@@ -541,6 +541,49 @@ private slots:
         }
     }
 
+    // A tone near a band edge e, coded and decoded: the alias that the neighbouring bands leave
+    // at 2e - f stays 80 dB below the tone (Layer I, 448 kbit/s mono at 48 kHz: 750 Hz bands).
+    void bandEdgeAlias_data()
+    {
+        QTest::addColumn<double>("tone");
+        QTest::addColumn<double>("edge");
+        QTest::newRow("1.5 kHz edge, 60 Hz above") << 1560.0 << 1500.0;
+        QTest::newRow("6 kHz edge, 150 Hz below") << 5850.0 << 6000.0;
+        QTest::newRow("11.25 kHz edge, 40 Hz above") << 11290.0 << 11250.0;
+    }
+
+    void bandEdgeAlias()
+    {
+        QFETCH(double, tone);
+        QFETCH(double, edge);
+        const int rate = 48000, frames = 3 * rate;
+        std::vector<float> pcm(frames);
+        for (int i = 0; i < frames; ++i)
+            pcm[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * tone * i / rate));
+        const Encoded r = encode(api, s(rate, 1, 3, 14), pcm.data(), MPA_PCM_F32, frames);
+        QVERIFY(r.ok);
+        const Run ff = ffmpegDecode(write("alias.mp1", r.bytes), 1, true);
+        QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
+        const auto* d = reinterpret_cast<const float*>(ff.out.constData());
+        QVERIFY(ff.out.size() >= qsizetype(2 * rate) * 4);
+        // One second from the middle: whole cycles of both frequencies, so the two components
+        // are measured apart whatever the decoder's delay.
+        auto amplitude = [&](double f) {
+            double c = 0.0, sn = 0.0;
+            for (int i = 0; i < rate; ++i) {
+                const double w = 2.0 * M_PI * f * i / rate;
+                c += d[rate + i] * std::cos(w);
+                sn += d[rate + i] * std::sin(w);
+            }
+            return 2.0 * std::sqrt(c * c + sn * sn) / rate;
+        };
+        const double a = amplitude(tone);
+        const double db = 20.0 * std::log10(a / amplitude(2.0 * edge - tone));
+        qInfo("%s: alias %.1f dB down", QTest::currentDataTag(), db);
+        QVERIFY(std::fabs(a - 0.5) < 0.01);
+        QVERIFY2(db >= 80.0, qPrintable(QString("%1 dB").arg(db)));
+    }
+
     // The same samples as S16 and as F32 give the same stream; the two models give different
     // ones, so psych_model is honoured.
     void formatsAgreeAndModelsDiffer_data()
