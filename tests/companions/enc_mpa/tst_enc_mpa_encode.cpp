@@ -447,7 +447,7 @@ private slots:
 
         // Every frame's header.
         const bool lsf = qb_enc::isLsfFrequency(setup.frequency);
-        int count = 0, padded = 0;
+        int count = 0, padded = 0, plainInJoint = 0, jointFrames = 0;
         size_t at = 0;
         while (at + 4 <= r.bytes.size()) {
             const uint8_t* f = r.bytes.data() + at;
@@ -460,9 +460,15 @@ private slots:
             QCOMPARE(h.index(), setup.index);
             QCOMPARE(h.rateCode(), rateCodeOf(setup.frequency));
             QCOMPARE(h.privateBit(), setup.extension);
-            QCOMPARE(h.mode(), setup.mode);
-            if (setup.mode != qb_enc::ModeJointStereo)
+            // A joint stereo stream holds plain stereo frames where no intensity is needed.
+            if (setup.mode == qb_enc::ModeJointStereo && h.mode() == qb_enc::ModeStereo)
+                ++plainInJoint;
+            else
+                QCOMPARE(h.mode(), setup.mode);
+            if (h.mode() != qb_enc::ModeJointStereo)
                 QCOMPARE(h.modeExtension(), 0);
+            else
+                jointFrames += setup.layer == 1 ? 1 : 0;
             QCOMPARE(h.copyright(), setup.copyright);
             QCOMPARE(h.original(), setup.original);
             QCOMPARE(h.emphasis(), setup.emphasis);
@@ -487,10 +493,12 @@ private slots:
             qPrintable(QString("%1 padded frames, %2 expected").arg(padded).arg(expectedPadded)));
 
         const QString file = write(QString("round_trip.mp%1").arg(setup.layer), r.bytes);
+        qInfo("%s: %d of %d frames plain stereo in joint stereo", QTest::currentDataTag(),
+              plainInJoint, count);
         // ffmpeg computes a Layer I joint stereo frame's CRC over the allocation of all 32
         // subbands for both channels, where the standard (and libmad) take only the allocation
-        // fields that are coded; there ffmpeg checks the bitstream without the CRC.
-        const bool ffmpegCrc = !(setup.layer == 1 && setup.mode == qb_enc::ModeJointStereo);
+        // fields that are coded; with such frames ffmpeg checks the bitstream without the CRC.
+        const bool ffmpegCrc = jointFrames == 0;
         const Run ff = ffmpegDecode(file, channels, ffmpegCrc);
         QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
         QCOMPARE(ff.out.size(), qsizetype(count) * frameSamples * channels * 4);
