@@ -6,6 +6,7 @@
 // signal-to-noise ratio of a sine.
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -590,6 +591,64 @@ private slots:
         qInfo("%s: alias %.1f dB down", QTest::currentDataTag(), db);
         QVERIFY(std::fabs(a - 0.5) < 0.01);
         QVERIFY2(db >= 80.0, qPrintable(QString("%1 dB").arg(db)));
+    }
+
+    // The stereo image survives joint stereo where the bits suffice: a tone common to both
+    // channels, one in opposite phase above 12.5 kHz and quiet noise in both. Decoded, the high
+    // tone keeps its opposite phase (correlation of the channels near -1) and L - R keeps its
+    // energy within 1 dB.
+    void jointStereoImage_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::newRow("L1 384 joint 48 kHz") << s(48000, 1, 1, 12);
+        QTest::newRow("L1 256 joint 48 kHz") << s(48000, 1, 1, 8);
+        QTest::newRow("L2 256 joint 48 kHz") << s(48000, 2, 1, 12);
+        QTest::newRow("L2 192 joint 48 kHz") << s(48000, 2, 1, 10);
+    }
+
+    void jointStereoImage()
+    {
+        QFETCH(Setup, setup);
+        const int rate = 48000, frames = 3 * rate;
+        const double low = 440.0, high = 14000.0;
+        std::vector<float> pcm(2 * static_cast<size_t>(frames));
+        uint32_t seed = 5;
+        for (int i = 0; i < frames; ++i) {
+            const double common = 0.3 * std::sin(2.0 * M_PI * low * i / rate);
+            const double side = 0.1 * std::sin(2.0 * M_PI * high * i / rate);
+            for (int c = 0; c < 2; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = 0.002 * ((seed >> 8) / 16777216.0 - 0.5);
+                pcm[2 * static_cast<size_t>(i) + c] =
+                    static_cast<float>(common + (c == 0 ? side : -side) + noise);
+            }
+        }
+        const Encoded r = encode(api, setup, pcm.data(), MPA_PCM_F32, frames);
+        QVERIFY(r.ok);
+        const Run ff = ffmpegDecode(write("image.mpa", r.bytes), 2, setup.layer == 2);
+        QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
+        QVERIFY(ff.out.size() >= qsizetype(2 * rate) * 2 * 4);
+        const auto* d = reinterpret_cast<const float*>(ff.out.constData());
+        // The complex amplitude of a channel at f over one second from the middle (whole cycles).
+        auto phasor = [&](int channel, double f) {
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < rate; ++i) {
+                const double w = 2.0 * M_PI * f * i / rate;
+                const double v = d[2 * static_cast<size_t>(rate + i) + channel];
+                re += v * std::cos(w);
+                im -= v * std::sin(w);
+            }
+            return std::complex<double>(2.0 * re / rate, 2.0 * im / rate);
+        };
+        const std::complex<double> l = phasor(0, high), rr = phasor(1, high);
+        const double correlation = std::real(l * std::conj(rr)) / (std::abs(l) * std::abs(rr));
+        const double sideDb = 20.0 * std::log10(std::abs(l - rr) / 0.2);
+        const double commonDb = 20.0 * std::log10(std::abs(phasor(0, low) + phasor(1, low)) / 0.6);
+        qInfo("%s: correlation %.3f, L - R %.2f dB, L + R %.2f dB", QTest::currentDataTag(),
+              correlation, sideDb, commonDb);
+        QVERIFY2(correlation < -0.99, qPrintable(QString::number(correlation)));
+        QVERIFY2(std::fabs(sideDb) < 1.0, qPrintable(QString::number(sideDb)));
+        QVERIFY2(std::fabs(commonDb) < 1.0, qPrintable(QString::number(commonDb)));
     }
 
     // The same samples as S16 and as F32 give the same stream; the two models give different
