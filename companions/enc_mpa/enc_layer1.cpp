@@ -235,12 +235,15 @@ private:
         int16_t sb;
         int16_t ch;
     };
-    static bool later(const Candidate& a, const Candidate& b)
+    struct Later
     {
-        if (a.mnr != b.mnr)
-            return a.mnr > b.mnr;
-        return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
-    }
+        bool operator()(const Candidate& a, const Candidate& b) const
+        {
+            if (a.mnr != b.mnr)
+                return a.mnr > b.mnr;
+            return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
+        }
+    };
 
     float smrOf(int ch, int sb, int bound) const
     {
@@ -260,6 +263,7 @@ private:
                                 static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
             }
         }
+        const Later later;
         std::make_heap(heap, heap + size, later);
         while (size > 0) {
             std::pop_heap(heap, heap + size, later);
@@ -293,9 +297,10 @@ private:
     static uint32_t quantise(float x, int a)
     {
         const int levels = (2 << a) - 1; // 2^(a+1) - 1
+        // q lies in [-1/2, levels - 1/2] for |x| <= 1: adding 1/2 and truncating rounds it.
         const float q = (x * levels + (levels - 1)) * 0.5f;
-        int c = static_cast<int>(std::lround(q));
-        return static_cast<uint32_t>(std::clamp(c, 0, levels - 1));
+        const int c = static_cast<int>(std::max(q + 0.5f, 0.0f));
+        return static_cast<uint32_t>(std::min(c, levels - 1));
     }
 
     // The frame header (2.4.1.3), the one place it is built: syncword, ID, layer '11',
