@@ -160,14 +160,18 @@ def channels_of(wav):
 
 
 def align(ref, test, max_lag=4000):
-    """test shifted by its delay against ref, both cut to the common length."""
+    """test shifted by its delay against ref, both cut to the common length. The delay may be
+    negative: ffmpeg's demuxer passes over a first frame whose mode differs from the second's."""
     n = min(len(ref), RATE * 4)
     a = ref[:n].mean(axis=1)
-    b = test[:n + max_lag].mean(axis=1)
+    b = np.concatenate([np.zeros(max_lag), test[:n + max_lag].mean(axis=1)])
     size = 1 << (len(b) + n).bit_length()
     corr = np.fft.irfft(np.fft.rfft(b, size) * np.conj(np.fft.rfft(a, size)), size)
-    lag = int(np.argmax(corr[:max_lag + 1]))
-    test = test[lag:]
+    lag = int(np.argmax(corr[:2 * max_lag + 1])) - max_lag
+    if lag >= 0:
+        test = test[lag:]
+    else:
+        ref = ref[-lag:]
     m = min(len(ref), len(test))
     # Leave out the first and last frame: the encoders start and end differently.
     return ref[1152:m - 1152], test[1152:m - 1152]
