@@ -250,7 +250,9 @@ def side_energy_db(ref, test, lo=12000.0):
     """Energy of L - R above lo in the decoded stream against the input's, dB."""
     s_ref = _highs(ref[:, 0] - ref[:, 1], lo)
     s_dec = _highs(test[:, 0] - test[:, 1], lo)
-    return 10 * np.log10(np.sum(s_dec ** 2) / max(np.sum(s_ref ** 2), 1e-30))
+    if np.sum(s_ref ** 2) < 1e-9 * np.sum(ref ** 2):
+        return float("nan")  # the input has none (identical channels)
+    return 10 * np.log10(np.sum(s_dec ** 2) / np.sum(s_ref ** 2))
 
 
 def high_correlation(test, lo=12500.0):
