@@ -42,6 +42,21 @@ scenario_readme_mono() {
         <(other_lines "$work/settings.cfg" audio_mode) || fail "other lines changed"
 }
 
+# Another program saves a key while the dialog is open: OK writes the key the user changed over
+# the file as it is then, and the other program's value stays.
+scenario_another_writer() {
+    example_copy "$work/settings.cfg"
+    start_dialog "$work/settings.cfg"
+    "$MPA_CONFIG" set "$work/settings.cfg" copyright=1 emphasis=3 >/dev/null ||
+        fail "the other writer's set failed"
+    tabs_to mode
+    keys End Return
+    expect_eq "exit code after OK" "$(wait_exit)" 0
+    expect_eq "audio_mode (the user's change)" "$(setting "$work/settings.cfg" audio_mode)" 3
+    expect_eq "copyright (the other writer's)" "$(setting "$work/settings.cfg" copyright)" 1
+    expect_eq "emphasis (the other writer's)" "$(setting "$work/settings.cfg" emphasis)" 3
+}
+
 # Escape rejects and leaves the file; Return presses OK; a failing check keeps the dialog open.
 scenario_escape_return() {
     example_copy "$work/settings.cfg"
@@ -139,7 +154,7 @@ scenario_load_save() {
     focus "$(window_of "the overwrite question" "^Quillbarrow MPEG-1/2 Audio Encoder$")"
     keys y
     wait_until "the question to close" window_gone "^Quillbarrow MPEG-1/2 Audio Encoder$"
-    wait_until "the save" test "$(setting "$work/exists.cfg" audio_layer)" = 1
+    wait_until "the save" output_is 1 setting "$work/exists.cfg" audio_layer
     expect_eq "saved audio_bitrate" "$(setting "$work/exists.cfg" audio_bitrate)" 8
     expect_eq "saved copyright" "$(setting "$work/exists.cfg" copyright)" 1
     grep -q '^output_folder ' "$work/exists.cfg" || fail "the save lost the other section"
@@ -200,7 +215,7 @@ scenario_native_parent() {
     host=$(window_of "the second host window" "^e2e-host-b$")
     xdotool windowmove --sync "$host" 17 -251 2>/dev/null ||
         xdotool windowmove "$host" 17 -251
-    wait_until "the host to move" test "$(geometry "$host" | cut -d' ' -f2)" = -251
+    wait_until "the host to move" output_is -251 top_of "$host"
     start_dialog "$work/settings.cfg" --parent "$host"
     check_centred_over "$host"
     expect_eq "position with truncating division" \
