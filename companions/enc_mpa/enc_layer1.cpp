@@ -15,6 +15,7 @@
 // 4 when none does. The second frame of a stream takes the first one's mode (see encodeFrame).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -227,23 +228,26 @@ private:
 
     // The greedy allocation: the field (subband and channel, or intensity subband) of the
     // smallest MNR takes its next step while a step fits. A field whose step does not fit never
-    // fits again (the bits left only shrink), so it leaves the heap for good. Ties go to the
-    // lower subband, then the lower channel.
-    struct Candidate
+    // fits again (the bits left only shrink), so it leaves for good. Ties go to the lower
+    // subband, then the lower channel.
+    //
+    // The fields sit in a tournament tree: leaf sb * 2 + ch holds the field's key, each inner
+    // node the smaller of its two children, the root the next field. A key is the MNR as an
+    // order-keeping integer above the leaf's number, so one integer comparison orders by MNR and
+    // then by subband and channel, and the tree's minimum needs no branches. After a step only
+    // the path from that leaf to the root is compared again (6 levels).
+    static constexpr int kFields = 2 * kSubbands;
+    static constexpr uint64_t kGone = ~uint64_t{0};
+
+    static uint64_t keyOf(float mnr, int leaf)
     {
-        float mnr;
-        int16_t sb;
-        int16_t ch;
-    };
-    struct Later
-    {
-        bool operator()(const Candidate& a, const Candidate& b) const
-        {
-            if (a.mnr != b.mnr)
-                return a.mnr > b.mnr;
-            return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
-        }
-    };
+        uint32_t bits;
+        mnr += 0.0f; // -0 to +0
+        std::memcpy(&bits, &mnr, sizeof bits);
+        // Negative floats: all bits flipped; positive ones: the sign bit set.
+        bits ^= (bits & 0x80000000u) ? 0xFFFFFFFFu : 0x80000000u;
+        return (uint64_t{bits} << 32) | static_cast<uint32_t>(leaf);
+    }
 
     float smrOf(int ch, int sb, int bound) const
     {
@@ -254,34 +258,36 @@ private:
     {
         std::memset(alloc_, 0, sizeof alloc_);
         int32_t left = budget - allocationFieldBits(bound, channels_);
-        Candidate heap[2 * kSubbands];
-        int size = 0;
+        float smr[kFields];
+        uint64_t tree[2 * kFields]; // tree[1] the root, tree[kFields + leaf] the leaves
         for (int sb = 0; sb < kSubbands; ++sb) {
             const int fields = sb >= bound ? 1 : channels_;
-            for (int ch = 0; ch < fields; ++ch) {
-                heap[size++] = {qb_dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
-                                static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
+            for (int ch = 0; ch < 2; ++ch) {
+                const int leaf = sb * 2 + ch;
+                smr[leaf] = smrOf(ch, sb, bound);
+                tree[kFields + leaf] =
+                    ch < fields ? keyOf(qb_dsp::kLayer1Snr[0] - smr[leaf], leaf) : kGone;
             }
         }
-        const Later later;
-        std::make_heap(heap, heap + size, later);
-        while (size > 0) {
-            std::pop_heap(heap, heap + size, later);
-            Candidate& c = heap[size - 1];
-            int& a = alloc_[c.ch][c.sb];
-            const int cost = stepCost(a, c.sb >= bound);
-            if (cost > left) {
-                --size;
-                continue;
+        for (int n = kFields - 1; n >= 1; --n)
+            tree[n] = std::min(tree[2 * n], tree[2 * n + 1]);
+        const int32_t cheapest = kBlocks; // no step costs less
+        while (tree[1] != kGone && left >= cheapest) {
+            const int leaf = static_cast<int>(tree[1] & 0xFFFFFFFFu);
+            const int sb = leaf / 2, ch = leaf % 2;
+            int& a = alloc_[ch][sb];
+            const int cost = stepCost(a, sb >= bound);
+            uint64_t key = kGone;
+            if (cost <= left) {
+                left -= cost;
+                ++a;
+                if (a < qb_dsp::kLayer1MaxAllocation)
+                    key = keyOf(qb_dsp::kLayer1Snr[a] - smr[leaf], leaf);
             }
-            left -= cost;
-            ++a;
-            if (a >= qb_dsp::kLayer1MaxAllocation) {
-                --size;
-                continue;
-            }
-            c.mnr = qb_dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
-            std::push_heap(heap, heap + size, later);
+            int n = kFields + leaf;
+            tree[n] = key;
+            for (n /= 2; n >= 1; n /= 2)
+                tree[n] = std::min(tree[2 * n], tree[2 * n + 1]);
         }
         for (int sb = bound; sb < kSubbands; ++sb)
             alloc_[1][sb] = alloc_[0][sb];
