@@ -5,7 +5,9 @@
 //
 // Bit allocation: the subband (and channel) of the smallest mask-to-noise ratio
 // (SNR of its quantiser - SMR) gets the next step while the frame has bits for it, until no step
-// fits. Dual channel shares the frame's bits between the channels like stereo.
+// fits; once every field is 3 dB above its mask, the MNR is weighed by the subband's share of
+// critical bands (see priority). Dual channel shares the frame's bits between the channels like
+// stereo.
 // Joint stereo is chosen frame by frame (ISO/IEC 11172-3 2.4.2.3 allows plain stereo frames in a
 // joint stereo stream): a frame in which every subband of both channels can reach its SMR with
 // the frame's bits is written as plain stereo. Only where the bits run short are the subbands
@@ -75,6 +77,26 @@ public:
         paddingBytes_ = size.paddingBytes;
         slotRemainder_ = static_cast<int32_t>(int64_t{12000} * p.kbps % p.frequency);
         std::memset(history_, 0, sizeof history_);
+        // Each subband's share of critical bands (one per Bark): the sum over its spectral lines
+        // of 1 / the lines of the line's critical band. A subband below 750 Hz spans about 7
+        // critical bands, one at the top a fraction of one. The allocation weighs by its square
+        // root (in dB, half the share's): the full share took the top subbands' bits so far that
+        // more frames had audible noise there.
+        constexpr int lines = 2048;
+        int bandOfLine[lines], bandLines[32] = {};
+        for (int k = 0; k < lines; ++k) {
+            const double hz = (k + 0.5) * p.frequency / (2.0 * lines);
+            const double z =
+                13.0 * std::atan(0.00076 * hz) + 3.5 * std::atan((hz / 7500.0) * (hz / 7500.0));
+            bandOfLine[k] = std::min(static_cast<int>(z), 31);
+            ++bandLines[bandOfLine[k]];
+        }
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            double share = 0.0;
+            for (int k = sb * lines / kSubbands; k < (sb + 1) * lines / kSubbands; ++k)
+                share += 1.0 / bandLines[bandOfLine[k]];
+            bandShareDb_[sb] = static_cast<float>(5.0 * std::log10(share)); // the square root
+        }
     }
 
     int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
@@ -249,6 +271,19 @@ private:
         return (uint64_t{bits} << 32) | static_cast<uint32_t>(leaf);
     }
 
+    // The order of the allocation's steps. Up to kMaskMargin dB above the mask the smallest MNR
+    // goes first, before any field that has reached it. The bits left once every field has
+    // reached it go where they lower the noise-to-mask ratio summed over critical bands the
+    // most: the smallest MNR less the subband's weight (bandShareDb_) in dB. Plain min-MNR
+    // spends those bits on the few critical bands of the high subbands alike with the many of
+    // the low ones.
+    static constexpr float kMaskMargin = 3.0f;
+
+    float priority(float mnr, int sb) const
+    {
+        return mnr < kMaskMargin ? mnr - 1000.0f : mnr - bandShareDb_[sb];
+    }
+
     float smrOf(int ch, int sb, int bound) const
     {
         return sb >= bound ? std::max(smr_[0][sb], smr_[1][sb]) : smr_[ch][sb];
@@ -266,7 +301,8 @@ private:
                 const int leaf = sb * 2 + ch;
                 smr[leaf] = smrOf(ch, sb, bound);
                 tree[kFields + leaf] =
-                    ch < fields ? keyOf(qb_dsp::kLayer1Snr[0] - smr[leaf], leaf) : kGone;
+                    ch < fields ? keyOf(priority(qb_dsp::kLayer1Snr[0] - smr[leaf], sb), leaf)
+                                : kGone;
             }
         }
         for (int n = kFields - 1; n >= 1; --n)
@@ -282,7 +318,7 @@ private:
                 left -= cost;
                 ++a;
                 if (a < qb_dsp::kLayer1MaxAllocation)
-                    key = keyOf(qb_dsp::kLayer1Snr[a] - smr[leaf], leaf);
+                    key = keyOf(priority(qb_dsp::kLayer1Snr[a] - smr[leaf], sb), leaf);
             }
             int n = kFields + leaf;
             tree[n] = key;
@@ -387,6 +423,7 @@ private:
     int scf_[2][kSubbands];
     int joint_[kSubbands]; // scale factor of the intensity samples
     int alloc_[2][kSubbands];
+    float bandShareDb_[kSubbands]; // 5 log10 of the subband's share of critical bands
 };
 
 } // namespace
