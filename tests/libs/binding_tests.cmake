@@ -3,7 +3,7 @@
 set(doubles_dir ${CMAKE_BINARY_DIR}/tests/doubles)
 function(qb_add_double name source)
     add_library(${name} MODULE ${source})
-    target_link_libraries(${name} PRIVATE qb::shared)
+    target_link_libraries(${name} PRIVATE qb::abi)
     target_compile_definitions(${name} PRIVATE ${ARGN})
     set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${doubles_dir})
 endfunction()
