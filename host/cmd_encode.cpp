@@ -104,15 +104,10 @@ int commandEncode(Module& module, const Args& args)
 
     EncoderLibrary library;
     std::string error;
-    if (!openEncoderLibrary(module, library, error)) {
+    if (!openEncoderLibrary(module, EncoderUse::Encode, library, error)) {
         reportError(error);
         return 1;
     }
-    struct LibraryCloser
-    {
-        EncoderLibrary& l;
-        ~LibraryCloser() { closeEncoderLibrary(l); }
-    } closer{library};
 
     PcmInput input;
     if (!input.open(o.in, error)) {
@@ -139,8 +134,8 @@ int commandEncode(Module& module, const Args& args)
 
     // The check runs here, with its messages on stderr; a refusal ends the encode before any
     // output exists.
-    MPAEncoder* encoder = nullptr;
-    const int32_t rc = library.open(stderrResource, &settings, &encoder);
+    int32_t rc = 0;
+    const EncoderPtr encoder = openEncoder(library, stderrResource, &settings, rc);
     if (rc == MPA_ENC_ERR_SETTINGS) {
         reportError("the settings check refused the settings; nothing was written");
         return 1;
@@ -149,18 +144,12 @@ int commandEncode(Module& module, const Args& args)
         reportError(std::string("cannot open the encoder: ") + encoderErrorText(rc));
         return 1;
     }
-    struct EncoderCloser
-    {
-        EncoderLibrary& l;
-        MPAEncoder*& e;
-        ~EncoderCloser() { l.close(e); }
-    } encoderCloser{library, encoder};
 
     EncodeJob job;
     job.library = &library;
     job.settings = settings;
     job.inputPath = o.in;
-    library.getInfo(encoder, &job.info);
+    library.getInfo(encoder.get(), &job.info);
     if (!input.start(job.info.channels, job.info.sample_rate, 0, error)) {
         reportError(error);
         return 1;
@@ -186,7 +175,7 @@ int commandEncode(Module& module, const Args& args)
         ok = encodeParallel(job, plan, std::min<int64_t>(o.jobs, plan.chunks), output, progress,
                             error);
     } else {
-        ok = encodeSingle(job, encoder, input, output, progress, error);
+        ok = encodeSingle(job, encoder.get(), input, output, progress, error);
     }
     progress.finish();
     if (ok && output.bytesWritten() == 0) {

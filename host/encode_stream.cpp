@@ -159,16 +159,15 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
     const int64_t drop = firstFrame - primeStart;
     const int64_t endFrame = firstFrame + plan.chunkFrames + plan.tailFrames;
 
-    MPAEncoder* encoder = nullptr;
-    int32_t rc = lib.open(nullptr, &job.settings, &encoder);
+    int32_t rc = 0;
+    const EncoderPtr owned = openEncoder(lib, nullptr, &job.settings, rc);
+    MPAEncoder* encoder = owned.get();
     if (rc != 0 || !encoder) {
         r.error = std::string("encoder: ") + encoderErrorText(rc);
         return r;
     }
-    if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error)) {
-        lib.close(encoder);
+    if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error))
         return r;
-    }
     std::vector<float> pcm(static_cast<std::size_t>(blockFrames * info.channels));
     std::vector<uint8_t> out(outputRoom(lib, encoder));
     FrameList frames;
@@ -179,7 +178,6 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
         const int64_t got = input.read(pcm.data(), std::min(blockFrames, want - fed));
         if (got < 0) {
             r.error = input.error();
-            lib.close(encoder);
             return r;
         }
         if (got == 0) {
@@ -200,7 +198,6 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
         if (rc >= 0)
             frames.add(out.data(), static_cast<std::size_t>(rc), info);
     }
-    lib.close(encoder);
     if (rc < 0) {
         r.error = std::string("encoder: ") + encoderErrorText(rc);
         return r;

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "library_loader.h"
 
+#include <cstring>
 #include <cwchar>
 #include <new>
+#include <string>
 
-#include "dynlib.h"
+namespace {
+
+// Taken while the object that holds this code is being loaded: a relative load name counts from
+// the working folder of that moment.
+const std::string ownFolder = qb::dynlib::folderOf(reinterpret_cast<const void*>(&libraryLoaderReset));
+
+} // namespace
 
 LibraryLoader* libraryLoaderCreate()
 {
@@ -16,20 +24,18 @@ LibraryLoader* libraryLoaderCreate()
 
 void libraryLoaderDestroy(LibraryLoader* loader)
 {
-    if (!loader)
-        return;
-    libraryLoaderReset(loader);
     delete loader;
 }
 
 void libraryLoaderReset(LibraryLoader* loader)
 {
-    loader->handle = nullptr;
+    loader->handle.reset();
     loader->owned = 0;
     loader->fileName[0] = L'\0';
 }
 
-int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const wchar_t* extension)
+int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const wchar_t* extension,
+                          const char* folder)
 {
     if (!loader)
         return qb::ResultFailed;
@@ -41,10 +47,21 @@ int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const 
                                 extension ? extension : platformLibraryExtension());
     if (written < 0 || written >= LibraryLoaderNameSize)
         return qb::ResultFailed; // a name that does not fit is never loaded under a cut name
-    void* handle = platformLoadLibrary(name);
+    // A base name with a folder in it would leave the folder that the name is meant to be in.
+    if (std::wcschr(name, L'/'))
+        return qb::ResultFailed;
+    void* handle = nullptr;
+    if (folder) {
+        if (!*folder)
+            return qb::ResultFailed;
+        handle = platformLoadLibraryUtf8(
+            (std::string(folder) + "/" + qb::dynlib::utf8FromWide(name)).c_str());
+    } else {
+        handle = platformLoadLibrary(name);
+    }
     if (!handle)
         return qb::ResultFailed;
-    loader->handle = handle;
+    loader->handle.reset(handle);
     loader->owned = 1;
     std::wcscpy(loader->fileName, name);
     return qb::ResultOk;
@@ -54,21 +71,27 @@ void* libraryLoaderResolve(const LibraryLoader* loader, const char* symbol)
 {
     if (!loader || !loader->handle || !symbol)
         return nullptr;
-    return platformResolveSymbol(loader->handle, symbol);
+    return platformResolveSymbol(loader->handle.get(), symbol);
 }
 
 void libraryLoaderClose(LibraryLoader* loader)
 {
     if (!loader)
         return;
-    if (loader->owned && loader->handle)
-        platformFreeLibrary(loader->handle);
-    loader->handle = nullptr;
+    loader->handle.reset();
     loader->owned = 0;
 }
 
-int libraryLoaderOpenFirst(LibraryLoader* loader, const wchar_t* const* candidates)
+int libraryLoaderOpenFirst(LibraryLoader* loader, const wchar_t* const* candidates,
+                           const char* folder)
 {
+    const std::string beside = folder ? std::string(folder) : ownFolder;
+    if (!beside.empty()) {
+        for (int i = 0; candidates[i]; ++i) {
+            if (libraryLoaderOpen(loader, candidates[i], nullptr, beside.c_str()) == qb::ResultOk)
+                return i;
+        }
+    }
     for (int i = 0; candidates[i]; ++i) {
         if (libraryLoaderOpen(loader, candidates[i], nullptr) == qb::ResultOk)
             return i;
@@ -83,4 +106,9 @@ void libraryLoaderRelease(LibraryLoader** loader)
     libraryLoaderClose(*loader);
     libraryLoaderDestroy(*loader);
     *loader = nullptr;
+}
+
+const std::string& libraryLoaderOwnFolder()
+{
+    return ownFolder;
 }
