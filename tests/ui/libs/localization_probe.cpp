@@ -9,9 +9,9 @@
 #include <QJsonObject>
 #include <QTranslator>
 #include <cstdio>
-#include <dlfcn.h>
 
 #include "localization.h"
+#include "dynlib.h"
 #include "user_language.h"
 
 namespace {
@@ -22,10 +22,8 @@ QJsonArray loadedLibraries(const QStringList& folders)
     QJsonArray loaded;
     for (const QString& folder : folders) {
         const QString file = QDir(folder).filePath(QStringLiteral("gui_mpa_localize.so"));
-        if (void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+        if (qb::dynlib::isLoaded(QFile::encodeName(file).toStdString()))
             loaded.append(file);
-            dlclose(handle);
-        }
     }
     return loaded;
 }
