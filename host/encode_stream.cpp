@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr int64_t blockFrames = 8 * 1152;
+constexpr int64_t kBlockFrames = 8 * 1152;
 // Frames a chunk's encoder runs before the chunk starts. The filterbank looks 512 samples back
 // and the psychoacoustic models a block or two; eight frames is several times either.
-constexpr int64_t minPrimeFrames = 8;
-constexpr int64_t tailFrames = 2;
+constexpr int64_t kMinPrimeFrames = 8;
+constexpr int64_t kTailFrames = 2;
 // A chunk is about this long unless the input is short for the number of jobs.
-constexpr double chunkSeconds = 20.0;
-constexpr double minChunkSeconds = 4.0;
+constexpr double kChunkSeconds = 20.0;
+constexpr double kMinChunkSeconds = 4.0;
 
 // Bytes of the frame whose header starts at p (size bytes available), 0 when it is not a frame
 // header of this encoder's stream.
@@ -63,7 +63,7 @@ struct FrameList
 std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
 {
     return static_cast<std::size_t>(
-        std::max(lib.maxOutput(encoder, blockFrames), lib.maxOutput(encoder, 0)));
+        std::max(lib.maxOutput(encoder, kBlockFrames), lib.maxOutput(encoder, 0)));
 }
 
 } // namespace
@@ -72,11 +72,11 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
                   ProgressLine& progress, std::string& error)
 {
     const EncoderLibrary& lib = *job.library;
-    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * job.info.channels));
+    std::vector<float> pcm(static_cast<std::size_t>(kBlockFrames * job.info.channels));
     std::vector<uint8_t> out(outputRoom(lib, encoder));
     int64_t done = 0;
     for (;;) {
-        const int64_t got = input.read(pcm.data(), blockFrames);
+        const int64_t got = input.read(pcm.data(), kBlockFrames);
         if (got < 0) {
             error = input.error();
             return false;
@@ -122,12 +122,12 @@ ChunkPlan planChunks(const MPAEncoderInfo& info, int64_t totalFrames, int jobs)
     const int64_t mpegFrames = (totalFrames + info.frame_samples - 1) / info.frame_samples;
     auto roundUp = [period](int64_t n) { return (n + period - 1) / period * period; };
     // Two chunks a job at least, so that the last chunks do not leave threads idle.
-    int64_t chunk = static_cast<int64_t>(chunkSeconds / frameSeconds);
+    int64_t chunk = static_cast<int64_t>(kChunkSeconds / frameSeconds);
     chunk = std::min(chunk, mpegFrames / (2 * jobs));
-    chunk = roundUp(std::max(chunk, static_cast<int64_t>(minChunkSeconds / frameSeconds)));
+    chunk = roundUp(std::max(chunk, static_cast<int64_t>(kMinChunkSeconds / frameSeconds)));
     plan.chunkFrames = chunk;
-    plan.primeFrames = roundUp(minPrimeFrames);
-    plan.tailFrames = tailFrames;
+    plan.primeFrames = roundUp(kMinPrimeFrames);
+    plan.tailFrames = kTailFrames;
     plan.chunks = (mpegFrames + chunk - 1) / chunk;
     if (plan.chunks < 2)
         plan.chunks = 0;
@@ -168,14 +168,14 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
     }
     if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error))
         return r;
-    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * info.channels));
+    std::vector<float> pcm(static_cast<std::size_t>(kBlockFrames * info.channels));
     std::vector<uint8_t> out(outputRoom(lib, encoder));
     FrameList frames;
     int64_t want = last ? INT64_MAX : (endFrame - primeStart) * fs;
     int64_t fed = 0;
     bool ended = false;
     while (fed < want) {
-        const int64_t got = input.read(pcm.data(), std::min(blockFrames, want - fed));
+        const int64_t got = input.read(pcm.data(), std::min(kBlockFrames, want - fed));
         if (got < 0) {
             r.error = input.error();
             return r;

@@ -6,7 +6,7 @@
 
 #include "enc_messages.h"
 
-namespace qb_localize {
+namespace qb::localize {
 
 struct MessageText
 {
@@ -175,4 +175,4 @@ constexpr bool rowsKeepConversions()
 }
 static_assert(rowsKeepConversions(), "a translation takes the same arguments as its format");
 
-} // namespace qb_localize
+} // namespace qb::localize

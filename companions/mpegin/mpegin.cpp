@@ -75,7 +75,7 @@ constexpr bool namesContainer(const char* extension)
 }
 constexpr bool namesEveryMediaExtension()
 {
-    for (const char* extension : qb::files::mediaExtensions) {
+    for (const char* extension : qb::files::kMediaExtensions) {
         if (!namesContainer(extension))
             return false;
     }

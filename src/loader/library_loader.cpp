@@ -38,33 +38,33 @@ int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const 
                           const char* folder)
 {
     if (!loader)
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     libraryLoaderReset(loader);
     if (!baseName)
-        return qb::ResultFailed;
-    wchar_t name[LibraryLoaderNameSize];
-    int written = std::swprintf(name, LibraryLoaderNameSize, L"%ls.%ls", baseName,
+        return qb::kResultFailed;
+    wchar_t name[kLibraryLoaderNameSize];
+    int written = std::swprintf(name, kLibraryLoaderNameSize, L"%ls.%ls", baseName,
                                 extension ? extension : platformLibraryExtension());
-    if (written < 0 || written >= LibraryLoaderNameSize)
-        return qb::ResultFailed; // a name that does not fit is never loaded under a cut name
+    if (written < 0 || written >= kLibraryLoaderNameSize)
+        return qb::kResultFailed; // a name that does not fit is never loaded under a cut name
     // A base name with a folder in it would leave the folder that the name is meant to be in.
     if (std::wcschr(name, L'/'))
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     void* handle = nullptr;
     if (folder) {
         if (!*folder)
-            return qb::ResultFailed;
+            return qb::kResultFailed;
         handle = platformLoadLibraryUtf8(
             (std::string(folder) + "/" + qb::dynlib::utf8FromWide(name)).c_str());
     } else {
         handle = platformLoadLibrary(name);
     }
     if (!handle)
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     loader->handle.reset(handle);
     loader->owned = 1;
     std::wcscpy(loader->fileName, name);
-    return qb::ResultOk;
+    return qb::kResultOk;
 }
 
 void* libraryLoaderResolve(const LibraryLoader* loader, const char* symbol)
@@ -88,12 +88,12 @@ int libraryLoaderOpenFirst(LibraryLoader* loader, const wchar_t* const* candidat
     const std::string beside = folder ? std::string(folder) : ownFolder;
     if (!beside.empty()) {
         for (int i = 0; candidates[i]; ++i) {
-            if (libraryLoaderOpen(loader, candidates[i], nullptr, beside.c_str()) == qb::ResultOk)
+            if (libraryLoaderOpen(loader, candidates[i], nullptr, beside.c_str()) == qb::kResultOk)
                 return i;
         }
     }
     for (int i = 0; candidates[i]; ++i) {
-        if (libraryLoaderOpen(loader, candidates[i], nullptr) == qb::ResultOk)
+        if (libraryLoaderOpen(loader, candidates[i], nullptr) == qb::kResultOk)
             return i;
     }
     return -1;

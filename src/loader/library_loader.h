@@ -15,13 +15,13 @@
 #include "dynlib.h"
 #include "qb_result.h"
 
-constexpr int LibraryLoaderNameSize = 2048; // 2047 wide characters and a zero
+constexpr int kLibraryLoaderNameSize = 2048; // 2047 wide characters and a zero
 
 struct LibraryLoader
 {
     qb::dynlib::Library handle;              // the loaded library, or empty
     int32_t owned;                           // 1 when this loader loaded the library
-    wchar_t fileName[LibraryLoaderNameSize]; // base name "." extension; empty when none loaded
+    wchar_t fileName[kLibraryLoaderNameSize]; // base name "." extension; empty when none loaded
 };
 
 // Allocates a reset loader (nullptr only when memory runs out).
@@ -31,7 +31,7 @@ void libraryLoaderDestroy(LibraryLoader* loader);
 void libraryLoaderReset(LibraryLoader* loader);
 // Loads baseName "." extension (the system's default extension when extension is null) from
 // folder (a folder in UTF-8) when given, else by name through the search path. Returns
-// qb::ResultOk when loaded, else qb::ResultFailed (the loader stays reset).
+// qb::kResultOk when loaded, else qb::kResultFailed (the loader stays reset).
 int32_t libraryLoaderOpen(LibraryLoader* loader, const wchar_t* baseName, const wchar_t* extension,
                           const char* folder = nullptr);
 // Address of an exported symbol, or nullptr.

@@ -8,7 +8,7 @@
 
 namespace qb {
 
-inline constexpr int32_t ResultOk = 0;
-inline constexpr int32_t ResultFailed = 1;
+inline constexpr int32_t kResultOk = 0;
+inline constexpr int32_t kResultFailed = 1;
 
 } // namespace qb

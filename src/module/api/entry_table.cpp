@@ -12,7 +12,7 @@
 namespace {
 
 // What the dialog library reaches the module's load and save through.
-constexpr QbModuleServices moduleServices = {&MPAConfigLoad, &MPAConfigSave};
+constexpr QbModuleServices kModuleServices = {&MPAConfigLoad, &MPAConfigSave};
 
 // The dialog library, loaded on the first dialog call and kept until the module is unloaded:
 // its static state (resources, translator, message state) lives as long as the module then.
@@ -29,8 +29,8 @@ QbUiDialogFn dialogFunction()
     const std::string& folder = libraryLoaderOwnFolder();
     if (folder.empty())
         return nullptr;
-    qb::dynlib::Library library = qb::dynlib::open(folder + "/" + qbUiLibraryFile);
-    uiDialog = qb::dynlib::symbol<QbUiDialogFn>(library, qbUiEntrySymbol);
+    qb::dynlib::Library library = qb::dynlib::open(folder + "/" + kUiLibraryFile);
+    uiDialog = qb::dynlib::symbol<QbUiDialogFn>(library, kUiEntrySymbol);
     if (uiDialog)
         uiLibrary = std::move(library);
     return uiDialog;
@@ -45,7 +45,7 @@ int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
     QbUiDialogFn dialog = dialogFunction();
     if (!dialog)
         return MPA_DIALOG_NOT_SHOWN;
-    return dialog(&moduleServices, settings, flags, host);
+    return dialog(&kModuleServices, settings, flags, host);
 }
 
 template <typename F> MPAConfigProc entry(F function)

@@ -27,9 +27,9 @@ struct SettingsKey
 
 // The order of the transfers, and of the keys in a newly written file: the public header's.
 #define QB_SETTINGS_KEY(field) {#field, offsetof(MPASettings, field)},
-constexpr SettingsKey settingsKeys[] = {MPA_SETTINGS_KEYS(QB_SETTINGS_KEY)};
+constexpr SettingsKey kSettingsKeys[] = {MPA_SETTINGS_KEYS(QB_SETTINGS_KEY)};
 #undef QB_SETTINGS_KEY
-static_assert(std::size(settingsKeys) == MPA_SETTINGS_KEY_COUNT);
+static_assert(std::size(kSettingsKeys) == MPA_SETTINGS_KEY_COUNT);
 
 bool extensionIn(const char* extension, const char* const* list, std::size_t count)
 {
@@ -49,21 +49,21 @@ PathKind classifyPath(const char* path)
     const char* dot = std::strrchr(path, '.');
     if (!dot)
         return PathKind::Refused;
-    if (extensionIn(dot + 1, qb::files::configExtensions, qb::files::configExtensionCount))
+    if (extensionIn(dot + 1, qb::files::kConfigExtensions, qb::files::kConfigExtensionCount))
         return PathKind::ConfigFile;
-    if (extensionIn(dot + 1, qb::files::mediaExtensions, qb::files::mediaExtensionCount))
+    if (extensionIn(dot + 1, qb::files::kMediaExtensions, qb::files::kMediaExtensionCount))
         return PathKind::MediaFile;
     return PathKind::Refused;
 }
 
 int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* settings)
 {
-    int32_t result = qb::ResultOk;
+    int32_t result = qb::kResultOk;
     auto* base = reinterpret_cast<unsigned char*>(settings);
-    for (const SettingsKey& k : settingsKeys) {
+    for (const SettingsKey& k : kSettingsKeys) {
         if (cfgValue(lines, mode, mpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
-            qb::ResultOk)
-            result = qb::ResultFailed;
+            qb::kResultOk)
+            result = qb::kResultFailed;
     }
     return result;
 }
@@ -119,5 +119,5 @@ int32_t MPAConfigSave(MPASettings* settings, const char* path)
     transferSettings("save", lines, settings);
     // The writer replaces the file atomically and reports whether it could; a save that could
     // not be completed is a failure, and the old file stays as it was.
-    return cfgWriteFile(lines, path, 1) == qb::ResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
+    return cfgWriteFile(lines, path, 1) == qb::kResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
 }

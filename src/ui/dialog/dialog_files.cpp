@@ -18,10 +18,10 @@ namespace {
 
 // The filter of the Load file dialog, translated where it is shown; it names the extensions of
 // media_extensions.h, in their order.
-constexpr char loadFilter[] =
+constexpr char kLoadFilter[] =
     QT_TRANSLATE_NOOP("MPAEncoderDlg", "Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p "
                                        "*.mp2 *.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)");
-static_assert(qb::files::filterNamesLoadableExtensions(loadFilter));
+static_assert(qb::files::filterNamesLoadableExtensions(kLoadFilter));
 
 // What loading understands, by the text after the last dot of the file name.
 
@@ -31,7 +31,7 @@ bool isLoadableFile(const QString& localFile)
     if (localFile.isEmpty())
         return false;
     const QString suffix = QFileInfo(localFile).suffix();
-    for (std::size_t i = 0; i < qb::files::configExtensionCount + qb::files::mediaExtensionCount;
+    for (std::size_t i = 0; i < qb::files::kConfigExtensionCount + qb::files::kMediaExtensionCount;
          ++i) {
         if (suffix.compare(QLatin1String(qb::files::loadableExtension(i)), Qt::CaseInsensitive) ==
             0)
@@ -94,7 +94,7 @@ bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
 
 void MPAEncoderDlg::slotLoadSettings()
 {
-    const QString name = askOpenFileName(tr("Load Config File..."), loadDir_, tr(loadFilter));
+    const QString name = askOpenFileName(tr("Load Config File..."), loadDir_, tr(kLoadFilter));
     if (name.isEmpty())
         return;
     // A failed load says nothing; the working copy is as the entry point left it.

@@ -24,7 +24,7 @@ extern QColor infoColor;
 extern QPointer<QTextEdit> infoWindow;
 
 // A message is cut to this many characters before its line feed is appended.
-constexpr int MessageTextLimit = 542;
+constexpr int kMessageTextLimit = 542;
 
 extern "C" {
 // The module's function of that name ("malloc", "free", "err_printf", "prg_printf",

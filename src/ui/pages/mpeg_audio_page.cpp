@@ -96,7 +96,7 @@ void MPEGAudioPage::updateBitrateList(const ConfigState& state)
     const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1();
     const char* const* rows = bitrateRowsFor(frequency, layer1);
     // The same rows again: the list already holds them (the selection is set afterwards).
-    if (rows == bitrateRowsShown_ && ui_.bitrateList->count() == BitrateRows)
+    if (rows == bitrateRowsShown_ && ui_.bitrateList->count() == kBitrateRows)
         return;
     ui_.bitrateList->clear();
     appendBitrateRows(ui_.bitrateList, rows);

@@ -22,7 +22,7 @@ inline const char* const emphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", n
 // Bitrate lists in kbit/s: row r stands for the bitrate index r + 1 (the table of
 // mpa_bitrates.h: ISO/IEC 11172-3 for the MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling
 // frequencies). Index 0 (free format) and 15 (forbidden) have no row.
-constexpr int BitrateRows = qb::mpa::kBitrateCount;
+constexpr int kBitrateRows = qb::mpa::kBitrateCount;
 
 // One bitrate list as row texts (the numbers in decimal), closed by a null entry.
 class BitrateRowTexts
@@ -30,7 +30,7 @@ class BitrateRowTexts
 public:
     explicit BitrateRowTexts(const int32_t* kbps)
     {
-        for (int r = 0; r < BitrateRows; ++r) {
+        for (int r = 0; r < kBitrateRows; ++r) {
             char* text = texts_[r];
             int32_t value = kbps[r];
             char digits[sizeof texts_[r]] = {};
@@ -44,7 +44,7 @@ public:
             text[count] = '\0';
             pointers_[r] = text;
         }
-        pointers_[BitrateRows] = nullptr;
+        pointers_[kBitrateRows] = nullptr;
     }
     BitrateRowTexts(const BitrateRowTexts&) = delete;
     BitrateRowTexts& operator=(const BitrateRowTexts&) = delete;
@@ -52,8 +52,8 @@ public:
     const char* const* rows() const { return pointers_; }
 
 private:
-    char texts_[BitrateRows][4] = {}; // at most 448: three digits and a zero
-    const char* pointers_[BitrateRows + 1] = {};
+    char texts_[kBitrateRows][4] = {}; // at most 448: three digits and a zero
+    const char* pointers_[kBitrateRows + 1] = {};
 };
 
 inline const BitrateRowTexts bitrateRowsMpeg1Layer1{qb::mpa::bitrateList(44100, true)};
@@ -147,7 +147,7 @@ inline QString emphasisTextFor(int32_t emphasis)
 // The untranslated row of bitrate index in the list the rule picks; empty outside 1 to 14.
 inline QString bitrateTextFor(int32_t index, int32_t frequency, int32_t layer)
 {
-    if (index < 1 || index > BitrateRows)
+    if (index < 1 || index > kBitrateRows)
         return QString();
     return rowText(bitrateRowsFor(frequency, layer == 1)[index - 1]);
 }

@@ -145,10 +145,10 @@ void DialogMessagesTest::longMessagesAreCut()
 {
     const QByteArray longText(2000, 'x');
     err_printf("%s", longText.constData());
-    QCOMPARE(errorText.size(), MessageTextLimit + 1);
-    QCOMPARE(errorText, QString(MessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
+    QCOMPARE(errorText.size(), kMessageTextLimit + 1);
+    QCOMPARE(errorText, QString(kMessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
 
-    const QByteArray exact(MessageTextLimit, 'y');
+    const QByteArray exact(kMessageTextLimit, 'y');
     wrn_printf("%s", exact.constData());
     QCOMPARE(warningText, QString::fromLatin1(exact) + QLatin1Char('\n'));
 
@@ -157,7 +157,7 @@ void DialogMessagesTest::longMessagesAreCut()
     MPAEncoderDlg dlg(&record, 0);
     fake.addMessage("inf_printf", "%d: %s", FakeIntAndTextArgs, 12345, longText.constData());
     QVERIFY(DlgAccess::checkSettings(dlg));
-    QCOMPARE(infoText.size(), MessageTextLimit + 1);
+    QCOMPARE(infoText.size(), kMessageTextLimit + 1);
     QVERIFY(infoText.startsWith(QStringLiteral("12345: xxx")));
 }
 

@@ -370,7 +370,7 @@ void TestValueTables::everyBitrateRowRoundTrips()
         int layer;
     } pairs[] = {{48000, 1}, {48000, 2}, {22050, 1}, {22050, 2}};
     for (const auto& pair : pairs) {
-        for (int index = 1; index <= BitrateRows; ++index) {
+        for (int index = 1; index <= kBitrateRows; ++index) {
             const QString text = bitrateTextFor(index, pair.frequency, pair.layer);
             QVERIFY(!text.isEmpty());
             QCOMPARE(bitrateIndexFrom(text, pair.frequency, pair.layer), index);
