@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "encode_stream.h"
 #include "encoder_library.h"
+#include "mpa_bitrates.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
@@ -79,11 +80,6 @@ bool parseOptions(const Args& args, EncodeOptions& o)
     return true;
 }
 
-bool isMpeg1Rate(int rate)
-{
-    return rate == 32000 || rate == 44100 || rate == 48000;
-}
-
 } // namespace
 
 int commandEncode(Module& module, const Args& args)
@@ -128,7 +124,7 @@ int commandEncode(Module& module, const Args& args)
         // No settings given: the MPEG-1 preset's defaults at the input's rate, or at 48 kHz
         // when the input's rate is not an MPEG-1 rate.
         settings.audio_type = MPA_PRESET_MPEG1;
-        settings.audio_frequency = isMpeg1Rate(input.rate()) ? input.rate() : 48000;
+        settings.audio_frequency = qb::mpa::isMpeg1Frequency(input.rate()) ? input.rate() : 48000;
         library.defaults(&settings, MPA_PRESET_MPEG1);
     }
 

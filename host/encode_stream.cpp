@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "mpa_frame.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
@@ -26,13 +27,16 @@ constexpr double kChunkSeconds = 20.0;
 constexpr double kMinChunkSeconds = 4.0;
 
 // Bytes of the frame whose header starts at p (size bytes available), 0 when it is not a frame
-// header of this encoder's stream.
+// header of this encoder's stream: a header that the stream-information library would decode,
+// of the encoder's layer.
 int64_t frameLength(const MPAEncoderInfo& info, const uint8_t* p, std::size_t size)
 {
-    if (size < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    if (size < 4 || !qb::mpa::looksLikeSync(p))
         return 0;
-    const bool padded = (p[2] & 0x02) != 0;
-    return info.frame_bytes + (padded ? (info.layer == 1 ? 4 : 1) : 0);
+    const uint32_t header = qb::mpa::loadBe32(p);
+    if (qb::mpa::layerFromCode(qb::mpa::layerCodeOf(header)) != info.layer)
+        return 0;
+    return qb::mpa::frameBytesOf(header);
 }
 
 // Encoder output of one chunk, split at frame boundaries.
