@@ -84,11 +84,13 @@ void checkAnswer(int32_t result, const MPAStreamInfo& info, const MpegInPrivate&
         fail("layer");
     if (info.sample_rate != h.sampleRate)
         fail("sample_rate");
-    if (info.channel_mode != qb::mpa::modeOf(h.raw) || info.bitrate_index != qb::mpa::bitrateIndexOf(h.raw) ||
-        info.bitrate_index < 1 || info.bitrate_index > 14)
+    if (info.channel_mode != qb::mpa::modeOf(h.raw) ||
+        info.bitrate_index != qb::mpa::bitrateIndexOf(h.raw) || info.bitrate_index < 1 ||
+        info.bitrate_index > 14)
         fail("mode or bitrate_index");
     if (info.protection_bit != qb::mpa::protectionBitOf(h.raw) ||
-        info.private_bit != qb::mpa::privateBitOf(h.raw) || info.copyright != qb::mpa::copyrightOf(h.raw) ||
+        info.private_bit != qb::mpa::privateBitOf(h.raw) ||
+        info.copyright != qb::mpa::copyrightOf(h.raw) ||
         info.original != qb::mpa::originalOf(h.raw))
         fail("header bits");
     if (info.emphasis != qb::mpa::emphasisOf(h.raw) || info.emphasis == qb::mpa::kEmphasisReserved)

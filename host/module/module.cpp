@@ -3,7 +3,8 @@
 
 std::string executableFolder()
 {
-    const std::string folder = qb::dynlib::folderOf(reinterpret_cast<const void*>(&executableFolder));
+    const std::string folder =
+        qb::dynlib::folderOf(reinterpret_cast<const void*>(&executableFolder));
     return folder.empty() ? "." : folder;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 // Taken while the object that holds this code is being loaded: a relative load name counts from
 // the working folder of that moment.
-const std::string ownFolder = qb::dynlib::folderOf(reinterpret_cast<const void*>(&libraryLoaderReset));
+const std::string ownFolder =
+    qb::dynlib::folderOf(reinterpret_cast<const void*>(&libraryLoaderReset));
 
 } // namespace
 

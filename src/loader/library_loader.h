@@ -19,8 +19,8 @@ constexpr int kLibraryLoaderNameSize = 2048; // 2047 wide characters and a zero
 
 struct LibraryLoader
 {
-    qb::dynlib::Library handle;              // the loaded library, or empty
-    int32_t owned;                           // 1 when this loader loaded the library
+    qb::dynlib::Library handle;               // the loaded library, or empty
+    int32_t owned;                            // 1 when this loader loaded the library
     wchar_t fileName[kLibraryLoaderNameSize]; // base name "." extension; empty when none loaded
 };
 

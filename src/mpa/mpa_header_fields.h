@@ -36,19 +36,19 @@ struct HeaderField
     constexpr uint32_t mask() const { return ((uint32_t{1} << width) - 1) << shift; }
 };
 
-inline constexpr HeaderField kSyncwordField{20, 12};          // A
-inline constexpr HeaderField kIdField{19, 1};                 // B
-inline constexpr HeaderField kLayerField{17, 2};              // C
-inline constexpr HeaderField kProtectionField{16, 1};         // D
-inline constexpr HeaderField kBitrateIndexField{12, 4};       // E
-inline constexpr HeaderField kSamplingFrequencyField{10, 2};  // F
-inline constexpr HeaderField kPaddingField{9, 1};             // G
-inline constexpr HeaderField kPrivateField{8, 1};             // H
-inline constexpr HeaderField kModeField{6, 2};                // I
-inline constexpr HeaderField kModeExtensionField{4, 2};       // J
-inline constexpr HeaderField kCopyrightField{3, 1};           // K
-inline constexpr HeaderField kOriginalField{2, 1};            // L
-inline constexpr HeaderField kEmphasisField{0, 2};            // M
+inline constexpr HeaderField kSyncwordField{20, 12};         // A
+inline constexpr HeaderField kIdField{19, 1};                // B
+inline constexpr HeaderField kLayerField{17, 2};             // C
+inline constexpr HeaderField kProtectionField{16, 1};        // D
+inline constexpr HeaderField kBitrateIndexField{12, 4};      // E
+inline constexpr HeaderField kSamplingFrequencyField{10, 2}; // F
+inline constexpr HeaderField kPaddingField{9, 1};            // G
+inline constexpr HeaderField kPrivateField{8, 1};            // H
+inline constexpr HeaderField kModeField{6, 2};               // I
+inline constexpr HeaderField kModeExtensionField{4, 2};      // J
+inline constexpr HeaderField kCopyrightField{3, 1};          // K
+inline constexpr HeaderField kOriginalField{2, 1};           // L
+inline constexpr HeaderField kEmphasisField{0, 2};           // M
 
 // The value of a field.
 constexpr int fieldOf(uint32_t header, HeaderField f)
@@ -167,8 +167,8 @@ inline constexpr uint32_t kConstantFieldsMask =
 struct HeaderFields
 {
     int id = kIdMpeg1;
-    int layer = 2;              // 1 to 3
-    bool crc = false;           // a CRC follows: protection_bit 0
+    int layer = 2;    // 1 to 3
+    bool crc = false; // a CRC follows: protection_bit 0
     int bitrateIndex = 0;
     int samplingFrequencyCode = 0;
     bool padding = false;

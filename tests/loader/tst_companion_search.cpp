@@ -149,7 +149,8 @@ void TestCompanionSearch::neverFromTheWorkingFolder_data()
     QTest::newRow("import, search path starting with an empty entry")
         << "mpa-config" << QStringList{"import", mp2} << ":/opt/app/lib" << 0 << "MPEG-1 Layer 2";
     QTest::newRow("import, search path with '.' and a relative folder")
-        << "mpa-config" << QStringList{"import", mp2} << ".:sub:/opt/app/lib" << 0 << "MPEG-1 Layer 2";
+        << "mpa-config" << QStringList{"import", mp2} << ".:sub:/opt/app/lib" << 0
+        << "MPEG-1 Layer 2";
     QTest::newRow("dialog binding, search path ending in an empty entry")
         << "binding_probe" << QStringList{"bind"} << "/opt/app/lib:" << 0
         << "encoder=empty streaminfo=empty local=1";
@@ -157,19 +158,19 @@ void TestCompanionSearch::neverFromTheWorkingFolder_data()
         << "binding_probe" << QStringList{"bind"} << ":@lib" << 0
         << "encoder=qb_enc_mpa.so streaminfo=qb_mpegin.so local=0";
     QTest::newRow("check, module named without a folder")
-        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "check", cfg} << "@lib"
-        << 0 << "accepted";
+        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "check", cfg} << "@lib" << 0
+        << "accepted";
     QTest::newRow("check, module without a folder, empty search path entry")
-        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "check", cfg} << "@lib:"
-        << 0 << "accepted";
+        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "check", cfg} << "@lib:" << 0
+        << "accepted";
     QTest::newRow("encode, module named without a folder")
         << "mpa-config"
         << QStringList{"--module", "qb_config_mpa.so", "encode", "--quiet", "--settings", cfg,
-                       wav, "@in/out.mp2"}
+                       wav,        "@in/out.mp2"}
         << "@lib" << 0 << "";
     QTest::newRow("import, module named without a folder")
-        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "import", mp2} << "@lib:"
-        << 0 << "MPEG-1 Layer 2";
+        << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "import", mp2}
+        << "@lib:" << 0 << "MPEG-1 Layer 2";
 }
 
 void TestCompanionSearch::neverFromTheWorkingFolder()

@@ -12,7 +12,7 @@ namespace qb::files {
 
 inline constexpr const char* kConfigExtensions[] = {"cfg", "ini"};
 inline constexpr const char* kMediaExtensions[] = {"m2p",  "m2t", "m4p", "mp2", "mp4", "mpa",
-                                                  "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
+                                                   "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
 inline constexpr std::size_t kConfigExtensionCount = std::size(kConfigExtensions);
 inline constexpr std::size_t kMediaExtensionCount = std::size(kMediaExtensions);
 
@@ -20,7 +20,7 @@ inline constexpr std::size_t kMediaExtensionCount = std::size(kMediaExtensions);
 constexpr const char* loadableExtension(std::size_t i)
 {
     return i < kConfigExtensionCount ? kConfigExtensions[i]
-                                    : kMediaExtensions[i - kConfigExtensionCount];
+                                     : kMediaExtensions[i - kConfigExtensionCount];
 }
 
 // Whether the "*.ext" patterns of a file-dialog filter name exactly the settings extensions and

@@ -15,7 +15,8 @@ const XcbLibrary& xcbLibrary()
         f.hasError = symbol<decltype(f.hasError)>(library, "xcb_connection_has_error");
         f.disconnect = symbol<decltype(f.disconnect)>(library, "xcb_disconnect");
         f.getGeometry = symbol<decltype(f.getGeometry)>(library, "xcb_get_geometry");
-        f.getGeometryReply = symbol<decltype(f.getGeometryReply)>(library, "xcb_get_geometry_reply");
+        f.getGeometryReply =
+            symbol<decltype(f.getGeometryReply)>(library, "xcb_get_geometry_reply");
         f.translateCoordinates =
             symbol<decltype(f.translateCoordinates)>(library, "xcb_translate_coordinates");
         f.translateCoordinatesReply = symbol<decltype(f.translateCoordinatesReply)>(

@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QtTest>
 
-
 #include <fcntl.h>
 #include <unistd.h>
 

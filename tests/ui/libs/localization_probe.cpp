@@ -10,8 +10,8 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "localization.h"
 #include "dynlib.h"
+#include "localization.h"
 #include "user_language.h"
 
 namespace {
