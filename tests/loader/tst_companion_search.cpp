@@ -6,11 +6,11 @@
 // "/opt/app/lib:"), and not because the module was named without a folder.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "dynlib.h"
+#include "program_run.h"
 
 namespace {
 
@@ -22,28 +22,13 @@ QString buildDir()
     return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR"));
 }
 
-struct Run
+ProgramRun runIn(const QString& workingFolder, const QString& program, const QStringList& args,
+                 const QString& libraryPath, const QString& marker)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runIn(const QString& workingFolder, const QString& program, const QStringList& args,
-          const QString& libraryPath, const QString& marker)
-{
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
     env.insert(QStringLiteral("QB_PLANTED_MARKER"), marker);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workingFolder);
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(program, args, env, workingFolder);
 }
 
 QByteArray readAll(const QString& path)
@@ -112,9 +97,9 @@ void TestCompanionSearch::initTestCase()
     QVERIFY(cfg.open(QIODevice::WriteOnly) && cfg.write(settings) == settings.size());
     cfg.close();
     // A stream for the import, made where nothing is planted.
-    const Run made = runIn(inputs_.path(), mpaConfig_,
-                           {"encode", "--quiet", "--settings", "in.cfg", "in.wav", "in.mp2"},
-                           buildDir() + "/lib", inputs_.filePath("unused-marker"));
+    const ProgramRun made = runIn(inputs_.path(), mpaConfig_,
+                                  {"encode", "--quiet", "--settings", "in.cfg", "in.wav", "in.mp2"},
+                                  buildDir() + "/lib", inputs_.filePath("unused-marker"));
     QVERIFY2(made.code == 0, qPrintable(made.err));
 }
 
@@ -196,7 +181,7 @@ void TestCompanionSearch::neverFromTheWorkingFolder()
         program == "mpa-config" ? mpaConfig_ : QStringLiteral(QB_BINDING_PROBE_PATH);
     const QString marker = markers.filePath("marker");
 
-    const Run r = runIn(working.path(), path, args, libraryPath, marker);
+    const ProgramRun r = runIn(working.path(), path, args, libraryPath, marker);
     QVERIFY2(!QFile::exists(marker),
              qPrintable("loaded from the working folder: " + QString::fromUtf8(readAll(marker))));
     QVERIFY2(r.code == code, qPrintable(r.err));
