@@ -90,9 +90,9 @@ bool resolve(const LibraryLoader* loader, const char* symbol, Fn& fn, std::strin
 std::string candidateNames()
 {
     std::string names;
-    for (int i = 0; encoderLibraryCandidates[i]; ++i)
-        names += (i ? " or " : "") +
-                 qb::dynlib::libraryFileName(qb::dynlib::utf8FromWide(encoderLibraryCandidates[i]));
+    for (int i = 0; kEncoderLibraryCandidates[i]; ++i)
+        names += (i ? " or " : "") + qb::dynlib::libraryFileName(
+                                         qb::dynlib::utf8FromWide(kEncoderLibraryCandidates[i]));
     return names;
 }
 
@@ -115,7 +115,7 @@ bool openEncoderLibrary(const Module& module, EncoderUse use, EncoderLibrary& li
     library.loader.reset(libraryLoaderCreate());
     const std::string folder = moduleFolder(module);
     if (!library.loader || folder.empty() ||
-        libraryLoaderOpenFirst(library.loader.get(), encoderLibraryCandidates, folder.c_str()) <
+        libraryLoaderOpenFirst(library.loader.get(), kEncoderLibraryCandidates, folder.c_str()) <
             0) {
         library = EncoderLibrary{};
         error = "no encoder library (" + candidateNames() + ") beside the module (" + folder +

@@ -10,7 +10,7 @@ namespace {
 
 // Taken while the object that holds this code is being loaded: a relative load name counts from
 // the working folder of that moment.
-const std::string ownFolder =
+const std::string kOwnFolder =
     qb::dynlib::folderOf(reinterpret_cast<const void*>(&libraryLoaderReset));
 
 } // namespace
@@ -86,7 +86,7 @@ void libraryLoaderClose(LibraryLoader* loader)
 int libraryLoaderOpenFirst(LibraryLoader* loader, const wchar_t* const* candidates,
                            const char* folder)
 {
-    const std::string beside = folder ? std::string(folder) : ownFolder;
+    const std::string beside = folder ? std::string(folder) : kOwnFolder;
     if (!beside.empty()) {
         for (int i = 0; candidates[i]; ++i) {
             if (libraryLoaderOpen(loader, candidates[i], nullptr, beside.c_str()) == qb::kResultOk)
@@ -111,5 +111,5 @@ void libraryLoaderRelease(LibraryLoader** loader)
 
 const std::string& libraryLoaderOwnFolder()
 {
-    return ownFolder;
+    return kOwnFolder;
 }

@@ -15,7 +15,7 @@
 #include "qb_result.h"
 #include "stream_import.h"
 
-const char* const mpaSettingsSection = MPA_SETTINGS_SECTION;
+const char* const kMpaSettingsSection = MPA_SETTINGS_SECTION;
 
 namespace {
 
@@ -61,7 +61,7 @@ int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* setti
     int32_t result = qb::kResultOk;
     auto* base = reinterpret_cast<unsigned char*>(settings);
     for (const SettingsKey& k : kSettingsKeys) {
-        if (cfgValue(lines, mode, mpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
+        if (cfgValue(lines, mode, kMpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
             qb::kResultOk)
             result = qb::kResultFailed;
     }

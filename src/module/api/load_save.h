@@ -9,7 +9,7 @@
 struct ConfigLine;
 
 // The section that holds the eleven settings keys.
-extern const char* const mpaSettingsSection;
+extern const char* const kMpaSettingsSection;
 
 // Kinds of path, by the text after its last ".", compared without regard to case.
 enum class PathKind { Refused, ConfigFile, MediaFile };

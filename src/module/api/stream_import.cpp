@@ -31,7 +31,7 @@ int32_t importStreamSettings(MPASettings* settings, const char* path)
 
     binding.loader.reset(libraryLoaderCreate());
     if (!binding.loader ||
-        libraryLoaderOpenFirst(binding.loader.get(), streamInfoLibraryCandidates) < 0)
+        libraryLoaderOpenFirst(binding.loader.get(), kStreamInfoLibraryCandidates) < 0)
         return MPA_RESULT_FAILED;
     binding.init = reinterpret_cast<MPAStreamInfoInitFn>(
         libraryLoaderResolve(binding.loader.get(), MPA_MPEGIN_INIT_SYMBOL));

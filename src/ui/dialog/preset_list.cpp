@@ -20,10 +20,10 @@ constexpr Qt::MatchFlags kExactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
 PresetList::PresetList(QComboBox* list) : list_(list)
 {
     std::vector<std::pair<QString, int32_t>> rows;
-    rows.reserve(std::size_t(presetDefinitionCount));
-    for (int i = 0; i < presetDefinitionCount; ++i) {
-        rows.emplace_back(QCoreApplication::translate("MPAEncoderDlg", presetDefinitions[i].name),
-                          presetDefinitions[i].number);
+    rows.reserve(std::size_t(kPresetDefinitionCount));
+    for (int i = 0; i < kPresetDefinitionCount; ++i) {
+        rows.emplace_back(QCoreApplication::translate("MPAEncoderDlg", kPresetDefinitions[i].name),
+                          kPresetDefinitions[i].number);
     }
     // Ascending by the toolkit's comparison of the texts; among equal texts the later preset
     // stays, as the one that was defined last.

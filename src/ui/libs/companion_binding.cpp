@@ -51,7 +51,7 @@ void bindCompanionLibraries()
 
     binding.encoder.reset(libraryLoaderCreate());
     LibraryLoader* encoder = binding.encoder.get();
-    if (encoder && libraryLoaderOpenFirst(encoder, encoderLibraryCandidates) >= 0) {
+    if (encoder && libraryLoaderOpenFirst(encoder, kEncoderLibraryCandidates) >= 0) {
         reportLoaded(encoder);
         binding.defaults = reinterpret_cast<MPAAudioDefaultsFn>(
             libraryLoaderResolve(encoder, MPA_ENC_DEFAULTS_SYMBOL));
@@ -68,7 +68,7 @@ void bindCompanionLibraries()
 
     binding.streamInfo.reset(libraryLoaderCreate());
     if (binding.streamInfo &&
-        libraryLoaderOpenFirst(binding.streamInfo.get(), streamInfoLibraryCandidates) >= 0)
+        libraryLoaderOpenFirst(binding.streamInfo.get(), kStreamInfoLibraryCandidates) >= 0)
         reportLoaded(binding.streamInfo.get());
 }
 

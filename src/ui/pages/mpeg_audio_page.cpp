@@ -67,10 +67,10 @@ void MPEGAudioPage::initLists()
     ui_.emphasisList->clear();
 
     // A list that was empty makes its first appended row current.
-    appendTableRows(ui_.layerList, layerRows);
-    appendTableRows(ui_.modeList, modeRows);
-    appendTableRows(ui_.psychList, psychModelRows);
-    appendTableRows(ui_.emphasisList, emphasisRows);
+    appendTableRows(ui_.layerList, kLayerRows);
+    appendTableRows(ui_.modeList, kModeRows);
+    appendTableRows(ui_.psychList, kPsychModelRows);
+    appendTableRows(ui_.emphasisList, kEmphasisRows);
 }
 
 void MPEGAudioPage::setState(const ConfigState& state)

@@ -90,7 +90,7 @@ struct KnownPlatform
     enum Server { None, X11, Wayland } server;
 };
 
-const KnownPlatform knownPlatforms[] = {
+const KnownPlatform kKnownPlatforms[] = {
     {"xcb", "libqxcb.so", KnownPlatform::X11},
     {"wayland", "libqwayland-generic.so", KnownPlatform::Wayland},
     {"wayland-egl", "libqwayland-egl.so", KnownPlatform::Wayland},
@@ -100,7 +100,7 @@ const KnownPlatform knownPlatforms[] = {
 
 const KnownPlatform* knownPlatform(const QByteArray& key)
 {
-    for (const KnownPlatform& p : knownPlatforms)
+    for (const KnownPlatform& p : kKnownPlatforms)
         if (key == p.key)
             return &p;
     return nullptr;
