@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Shared pieces of the stream-information library's tests: the library loaded with dlopen, one
-// examination with the bytes it read, an independent frame header decoder, builders of frames
-// and of box/packet structures, and a runner for the command-line tools that make media files.
+// Shared pieces of the stream-information library's tests: the library loaded through the
+// loader, one examination with the bytes it read, an independent frame header decoder, builders
+// of frames and of box/packet structures, and a runner for the command-line tools that make media
+// files.
 #pragma once
 
 #include <QByteArray>
