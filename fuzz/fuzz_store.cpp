@@ -79,19 +79,18 @@ void loadEverything(ConfigLine* lines)
     int visited = 0;
     const char* section = nullptr;
     for (ConfigLine* l = lines; l != nullptr && visited < 48; l = l->next) {
-        if (l->kind == CfgSectionLine) {
+        if (l->kind == kCfgSectionLine) {
             section = l->name;
             continue;
         }
-        if (l->kind != CfgKeyLine || section == nullptr)
+        if (l->kind != kCfgKeyLine || section == nullptr)
             continue;
         ++visited;
         // Copies: the lookups must not depend on the line they came from staying unchanged.
-        char sec[CfgFieldSize];
-        char key[CfgFieldSize];
-        std::memcpy(sec, section, sizeof sec);
-        std::memcpy(key, l->name, sizeof key);
-        sec[CfgFieldSize - 1] = key[CfgFieldSize - 1] = '\0';
+        char sec[kCfgFieldSize];
+        char key[kCfgFieldSize];
+        std::snprintf(sec, sizeof sec, "%s", section);
+        std::snprintf(key, sizeof key, "%s", l->name);
         for (const char* type : kTypeWords) {
             alignas(8) unsigned char scalar[16] = {};
             if (cfgValue(lines, "load", sec, key, type, scalar, nullptr) != 0)
