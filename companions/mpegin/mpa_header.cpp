@@ -16,17 +16,20 @@ bool decodeHeader(uint32_t raw, FrameHeader& out)
     out.bitrateKbps = qb::mpa::bitrateKbpsOfHeader(id, layer, qb::mpa::bitrateIndexOf(raw));
     out.sampleRate = qb::mpa::kSamplingFrequencyHz[id][qb::mpa::samplingFrequencyCodeOf(raw)];
     out.frameBytes = bytes;
+    out.channelMode = qb::mpa::modeOf(raw);
     return true;
 }
 
 namespace {
 
 // Length of the chain of frames starting at data[start]; stops at the first missing or
-// mismatching header. reachedEnd tells whether the last frame ends exactly at size.
+// mismatching header. reachedEnd tells whether the last frame ends exactly at size; joint
+// whether a frame of the chain is joint stereo.
 int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeader& first,
-                bool& reachedEnd)
+                bool& reachedEnd, bool& joint)
 {
     reachedEnd = false;
+    joint = first.channelMode == qb::mpa::kModeJointStereo;
     int count = 1;
     size_t pos = start + size_t(first.frameBytes);
     while (count < kLockFrames) {
@@ -42,6 +45,7 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
             !decodeHeader(raw, next))
             break;
         ++count;
+        joint = joint || next.channelMode == qb::mpa::kModeJointStereo;
         pos += size_t(next.frameBytes);
     }
     return count;
@@ -59,12 +63,14 @@ bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLo
         FrameHeader first;
         if (!decodeHeader(loadBe32(data + i), first))
             continue;
-        bool reachedEnd = false;
-        const int count = chainLength(data, size, i, first, reachedEnd);
+        bool reachedEnd = false, joint = false;
+        const int count = chainLength(data, size, i, first, reachedEnd, joint);
         const bool whole = dataIsComplete && reachedEnd && (i == 0 || count >= 2);
         if (count >= kLockFrames || whole) {
             out.offset = i;
             out.header = first;
+            if (first.channelMode == qb::mpa::kModeStereo && joint)
+                out.header.channelMode = qb::mpa::kModeJointStereo;
             return true;
         }
     }
