@@ -46,20 +46,6 @@ constexpr int kCrcBits = 16;
 constexpr int kAllocationBits = 4;
 constexpr int kScaleFactorBits = 6;
 
-int samplingCode(int32_t hz)
-{
-    switch (hz) {
-    case 44100:
-    case 22050:
-        return 0;
-    case 48000:
-    case 24000:
-        return 1;
-    default: // 32000, 16000
-        return 2;
-    }
-}
-
 class Layer1Encoder final : public Backend
 {
 public:
@@ -99,7 +85,7 @@ public:
             if (bound == kSubbands) {
                 mode = ModeStereo;
             } else {
-                modeExtension = bound / 4 - 1;
+                modeExtension = qb::mpa::modeExtensionForBound(bound);
                 combineIntensity(bound);
             }
         }
@@ -303,18 +289,24 @@ private:
         return static_cast<uint32_t>(std::min(c, levels - 1));
     }
 
-    // The frame header (2.4.1.3), the one place it is built: syncword, ID, layer '11',
-    // protection_bit (0: CRC follows), then the 16 bits that the CRC covers.
+    // The frame header (2.4.1.3) of this frame, built by the frame vocabulary: the first 16 bits
+    // (syncword, ID, layer, protection_bit), then the 16 bits that the CRC covers.
     uint32_t header(bool padded, int mode, int modeExtension) const
     {
-        const uint32_t id = isLsfFrequency(p_.frequency) ? 0 : 1;
-        return (0xFFFu << 20) | (id << 19) | (3u << 17) | ((p_.crc ? 0u : 1u) << 16) |
-               (static_cast<uint32_t>(p_.index) << 12) |
-               (static_cast<uint32_t>(samplingCode(p_.frequency)) << 10) |
-               ((padded ? 1u : 0u) << 9) | ((p_.privateBit ? 1u : 0u) << 8) |
-               (static_cast<uint32_t>(mode) << 6) | (static_cast<uint32_t>(modeExtension) << 4) |
-               ((p_.copyright ? 1u : 0u) << 3) | ((p_.original ? 1u : 0u) << 2) |
-               static_cast<uint32_t>(p_.emphasis & 3);
+        qb::mpa::HeaderFields f;
+        f.id = qb::mpa::idOfFrequency(p_.frequency);
+        f.layer = 1;
+        f.crc = p_.crc;
+        f.bitrateIndex = p_.index;
+        f.samplingFrequencyCode = qb::mpa::samplingFrequencyCode(p_.frequency);
+        f.padding = padded;
+        f.privateBit = p_.privateBit;
+        f.mode = mode;
+        f.modeExtension = modeExtension;
+        f.copyright = p_.copyright;
+        f.original = p_.original;
+        f.emphasis = p_.emphasis & 3;
+        return qb::mpa::buildHeader(f);
     }
 
     int32_t write(uint8_t* out, int32_t bytes, bool padded, int mode, int bound, int modeExtension)
