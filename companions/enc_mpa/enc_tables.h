@@ -11,7 +11,7 @@
 #include "mpa_frame.h"
 #include "mpa_header_fields.h"
 
-namespace qb_enc {
+namespace qb::enc {
 
 // Channel modes as coded in the header and in MPASettings::audio_mode.
 enum : int32_t {
@@ -67,6 +67,6 @@ constexpr bool twoChannelBitrateTooLow(int32_t kbps)
 using qb::mpa::FrameSize;
 using qb::mpa::frameSize;
 
-} // namespace qb_enc
+} // namespace qb::enc
 
 #endif // QB_ENC_TABLES_H

@@ -52,7 +52,7 @@ enum class Kind { Error, Warning, Info };
 struct Captured
 {
     Kind kind;
-    int id;       // index into qb_enc::kMessageFormats, -1 when the format is not in the list
+    int id;       // index into qb::enc::kMessageFormats, -1 when the format is not in the list
     QString text; // as formatted by printf
 };
 
@@ -73,8 +73,8 @@ inline unsigned& givenHandlers()
 
 inline int messageId(const char* format)
 {
-    for (int i = 0; i < qb_enc::MessageCount; ++i) {
-        if (std::strcmp(format, qb_enc::kMessageFormats[i]) == 0)
+    for (int i = 0; i < qb::enc::MessageCount; ++i) {
+        if (std::strcmp(format, qb::enc::kMessageFormats[i]) == 0)
             return i;
     }
     return -1;
@@ -137,7 +137,7 @@ inline QStringList idsOf(Kind kind)
     QStringList ids;
     for (const Captured& m : captured()) {
         if (m.kind == kind)
-            ids << (m.id >= 0 ? QString::fromLatin1(qb_enc::kMessageNames[m.id])
+            ids << (m.id >= 0 ? QString::fromLatin1(qb::enc::kMessageNames[m.id])
                               : QStringLiteral("<not in the list: %1>").arg(m.text));
     }
     return ids;
@@ -209,7 +209,7 @@ struct SettingsCase
         s->audio_frequency = frequency;
         return s;
     }
-    int channels() const { return mode == qb_enc::ModeMono ? 1 : 2; }
+    int channels() const { return mode == qb::enc::ModeMono ? 1 : 2; }
 };
 
 } // namespace enc_test
