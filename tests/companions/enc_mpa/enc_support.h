@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -17,6 +16,9 @@
 
 #include "enc_messages.h"
 #include "enc_tables.h"
+#include <string>
+
+#include "dynlib.h"
 #include "qb_enc_mpa.h"
 
 namespace enc_test {
@@ -24,22 +26,16 @@ namespace enc_test {
 // The library as the module binds it: by file name, its two functions by symbol.
 struct EncLibrary
 {
-    void* handle = nullptr;
+    qb::dynlib::Library handle;
+    std::string error; // why the library did not load
     MPAAudioDefaultsFn defaults = nullptr;
     MPAAudioChkSettingsFn check = nullptr;
 
     EncLibrary()
     {
-        handle = dlopen(QB_ENC_MPA_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (handle) {
-            defaults = reinterpret_cast<MPAAudioDefaultsFn>(dlsym(handle, MPA_ENC_DEFAULTS_SYMBOL));
-            check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(handle, MPA_ENC_CHECK_SYMBOL));
-        }
-    }
-    ~EncLibrary()
-    {
-        if (handle)
-            dlclose(handle);
+        handle = qb::dynlib::open(QB_ENC_MPA_PATH, &error);
+        defaults = qb::dynlib::symbol<MPAAudioDefaultsFn>(handle, MPA_ENC_DEFAULTS_SYMBOL);
+        check = qb::dynlib::symbol<MPAAudioChkSettingsFn>(handle, MPA_ENC_CHECK_SYMBOL);
     }
     EncLibrary(const EncLibrary&) = delete;
     EncLibrary& operator=(const EncLibrary&) = delete;

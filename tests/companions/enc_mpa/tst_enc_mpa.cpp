@@ -103,14 +103,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(lib.ok(), dlerror()); }
+    void initTestCase() { QVERIFY2(lib.ok(), lib.error.c_str()); }
 
     void exportsOnlyTheProtocol()
     {
-        QVERIFY(dlsym(lib.handle, "mpegOutAudioDefaults"));
-        QVERIFY(dlsym(lib.handle, "mpegOutAudioChkSettings"));
+        QVERIFY(qb::dynlib::symbol<void*>(lib.handle, "mpegOutAudioDefaults"));
+        QVERIFY(qb::dynlib::symbol<void*>(lib.handle, "mpegOutAudioChkSettings"));
         // The library's own functions stay hidden.
-        QVERIFY(!dlsym(lib.handle, "_ZN2qb3enc10findPresetEi"));
+        QVERIFY(!qb::dynlib::symbol<void*>(lib.handle, "_ZN2qb3enc10findPresetEi"));
     }
 
     void messageList()

@@ -35,19 +35,17 @@ struct EncoderApi
     MPAEncoderFlushFn flush = nullptr;
     MPAEncoderCloseFn close = nullptr;
 
-    explicit EncoderApi(void* handle)
+    explicit EncoderApi(const qb::dynlib::Library& handle)
     {
         if (!handle)
             return;
-        version =
-            reinterpret_cast<MPAEncoderApiVersionFn>(dlsym(handle, MPA_ENC_API_VERSION_SYMBOL));
-        open = reinterpret_cast<MPAEncoderOpenFn>(dlsym(handle, MPA_ENC_OPEN_SYMBOL));
-        info = reinterpret_cast<MPAEncoderGetInfoFn>(dlsym(handle, MPA_ENC_GET_INFO_SYMBOL));
-        maxOutput =
-            reinterpret_cast<MPAEncoderMaxOutputFn>(dlsym(handle, MPA_ENC_MAX_OUTPUT_SYMBOL));
-        feed = reinterpret_cast<MPAEncoderFeedFn>(dlsym(handle, MPA_ENC_FEED_SYMBOL));
-        flush = reinterpret_cast<MPAEncoderFlushFn>(dlsym(handle, MPA_ENC_FLUSH_SYMBOL));
-        close = reinterpret_cast<MPAEncoderCloseFn>(dlsym(handle, MPA_ENC_CLOSE_SYMBOL));
+        version = qb::dynlib::symbol<MPAEncoderApiVersionFn>(handle, MPA_ENC_API_VERSION_SYMBOL);
+        open = qb::dynlib::symbol<MPAEncoderOpenFn>(handle, MPA_ENC_OPEN_SYMBOL);
+        info = qb::dynlib::symbol<MPAEncoderGetInfoFn>(handle, MPA_ENC_GET_INFO_SYMBOL);
+        maxOutput = qb::dynlib::symbol<MPAEncoderMaxOutputFn>(handle, MPA_ENC_MAX_OUTPUT_SYMBOL);
+        feed = qb::dynlib::symbol<MPAEncoderFeedFn>(handle, MPA_ENC_FEED_SYMBOL);
+        flush = qb::dynlib::symbol<MPAEncoderFlushFn>(handle, MPA_ENC_FLUSH_SYMBOL);
+        close = qb::dynlib::symbol<MPAEncoderCloseFn>(handle, MPA_ENC_CLOSE_SYMBOL);
     }
     bool ok() const { return version && open && info && maxOutput && feed && flush && close; }
 };
@@ -269,7 +267,7 @@ class TestEncMpaEncode : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lib.ok(), dlerror());
+        QVERIFY2(lib.ok(), lib.error.c_str());
         QVERIFY(api.ok());
         QVERIFY(dir.isValid());
         // The decoders are part of the test: missing ones fail it (scripts/setup.sh installs them).

@@ -99,7 +99,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lib.ok(), dlerror());
+        QVERIFY2(lib.ok(), lib.error.c_str());
         qInfo("twolame %s", get_twolame_version());
     }
 
