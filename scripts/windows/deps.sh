@@ -45,10 +45,12 @@ fi
 
 # The cross compilers, wine to run what they make, CMake and Ninja, dpkg-source to unpack the
 # source packages, and the build machine's Qt: its moc, rcc, uic and CMake files are the host
-# tools of the cross-built Qt, and its Linguist tools make the translations.
+# tools of the cross-built Qt, and its Linguist tools make the translations. The check adds an
+# X server (wine's windows need one) and a font for the offscreen platform.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
           cmake ninja-build make pkg-config dpkg-dev xz-utils perl qt6-base-dev
-          qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
+          qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+          xvfb xauth fonts-dejavu-core)
 
 # apt-get and dpkg run under one lock shared with the other scripts of this machine.
 apt_locked() {
@@ -258,8 +260,10 @@ build_qt6_base() {
         -DFEATURE_system_doubleconversion=OFF -DFEATURE_zstd=OFF
         # Images: the module's art is PNG only.
         -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
-        # The Direct2D platform plugin is a second windows plugin.
-        -DFEATURE_direct2d=OFF
+        # The Direct2D platform plugin is a second windows plugin. Without it this Qt leaves the
+        # DirectWrite 3 font database out of Gui, which the windows plugin then must not use
+        # (it is chosen only with -platform windows:fontengine=directwrite; GDI is the default).
+        -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
         # Debian's +dfsg tarball drops src/3rdparty/wintab, which tablet support includes.
         -DFEATURE_tabletevent=OFF
         # The windows platform plugin of this Qt does not compile without OpenGL.
@@ -270,22 +274,32 @@ build_qt6_base() {
 
 recipe_revision() {
     case "$1" in
-    libogg | twolame) echo 2 ;;
     *) echo 1 ;;
     esac
 }
 
-# Builds a source package unless its prefix is built with the current recipe.
+# What a prefix's stamp holds: the recipe's revision and the stamps of the prefixes it was
+# built against, so that a library is rebuilt when one of its dependencies is.
+stamp_of() { # name
+    local stamp="r$(recipe_revision "$1")" p
+    for p in "${dep_prefixes[@]}"; do
+        stamp+=" ${p##*/}($(cat "$p/.qb-built"))"
+    done
+    echo "$stamp"
+}
+
+# Builds a source package unless its prefix holds a build of the current recipe against the
+# current dependencies.
 need() { # name version
-    local rev
-    rev=$(recipe_revision "$1")
-    if is_built "$1" "$2" "$rev"; then
+    local stamp
+    stamp=$(stamp_of "$1")
+    if is_built "$1" "$2" "$stamp"; then
         echo "Up to date: $1 $2"
     else
         echo "Building $1 $2 ($jobs jobs)"
         local start=$SECONDS
         "build_${1//-/_}" "$2"
-        finish "$1" "$2" "$rev"
+        finish "$1" "$2" "$stamp"
         echo "  $1 took $((SECONDS - start)) s"
     fi
 }
@@ -311,9 +325,10 @@ set(QB_WINDOWS_QT_PLUGIN_PATH "$qt_prefix/plugins" CACHE PATH "")
 EOF
     mv "$cache/windows-deps.cmake.tmp" "$cache/windows-deps.cmake"
     cat >"$cache/windows-deps.env.tmp" <<EOF
-# Written by scripts/windows/deps.sh: source this to run cross-built programs under wine.
+# Written by scripts/windows/deps.sh: source this to run cross-built programs under wine, which
+# passes QT_* variables to Windows programs only when spelt WINEQT_*.
 export WINEPATH="$bins"
-export QT_PLUGIN_PATH="$qt_prefix/plugins"
+export WINEQT_PLUGIN_PATH="$qt_prefix/plugins"
 export PKG_CONFIG_PATH="$(pc_path "$@")"
 EOF
     mv "$cache/windows-deps.env.tmp" "$cache/windows-deps.env"
@@ -346,15 +361,16 @@ for name in libogg flac libvorbis opus libsndfile twolame libsoxr; do
 done
 version[qt6-base]=$qt_version
 
+prefix() { prefix_of "$1" "${version[$1]}"; }
 total=$SECONDS
-for name in libogg flac libvorbis opus; do
-    dep_prefixes=("$(prefix_of libogg "${version[libogg]}")")
-    need "$name" "${version[$name]}"
-done
 dep_prefixes=()
-for name in libogg flac libvorbis opus; do
-    dep_prefixes+=("$(prefix_of "$name" "${version[$name]}")")
-done
+need libogg "${version[libogg]}"
+dep_prefixes=("$(prefix libogg)")
+need flac "${version[flac]}"
+need libvorbis "${version[libvorbis]}"
+dep_prefixes=()
+need opus "${version[opus]}"
+dep_prefixes=("$(prefix libogg)" "$(prefix flac)" "$(prefix libvorbis)" "$(prefix opus)")
 need libsndfile "${version[libsndfile]}"
 dep_prefixes=()
 need twolame "${version[twolame]}"
@@ -364,9 +380,9 @@ echo "All built in $((SECONDS - total)) s"
 
 all=()
 for name in libogg flac libvorbis opus libsndfile twolame libsoxr qt6-base; do
-    all+=("$(prefix_of "$name" "${version[$name]}")")
+    all+=("$(prefix "$name")")
 done
-qt_prefix=$(prefix_of qt6-base "${version[qt6-base]}")
+qt_prefix=$(prefix qt6-base)
 write_environment "${all[@]}"
 echo "Cache: $cache ($(du -sh --exclude=.work "$cache" | cut -f1)); CMake: -C $cache/windows-deps.cmake"
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Shows a widget on the offscreen platform, renders text that needs the bundled FreeType and
-// HarfBuzz, reads a compiled-in resource and a translation made by the host's lrelease.
+// Shows a widget on the platform QB_CHECK_PLATFORM names (offscreen or windows), renders text
+// with a font found on the system, reads a compiled-in resource and a translation made by the
+// host's lrelease.
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QTranslator>
 #include <QtTest>
 
@@ -14,10 +15,13 @@ class QtCheck : public QObject
     Q_OBJECT
 
 private slots:
-    void platformIsOffscreen()
+    void platformIsTheOneAskedFor()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+        QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QB_CHECK_PLATFORM"));
     }
+
+    // Without a font Qt still draws boxes, so rendering alone would not show that fonts load.
+    void fontsAreFound() { QVERIFY(!QFontDatabase::families().isEmpty()); }
 
     void labelRendersText()
     {
