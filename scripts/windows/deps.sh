@@ -249,7 +249,7 @@ build_qt6_base() {
     prefix=$(prefix_of qt6-base "$1")
     unpack qt6-base "$1"
     local options=(
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake"
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
         # Modules the module does not use.
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
@@ -281,7 +281,8 @@ recipe_revision() {
 # What a prefix's stamp holds: the recipe's revision and the stamps of the prefixes it was
 # built against, so that a library is rebuilt when one of its dependencies is.
 stamp_of() { # name
-    local stamp="r$(recipe_revision "$1")" p
+    local stamp p
+    stamp="r$(recipe_revision "$1")"
     for p in "${dep_prefixes[@]}"; do
         stamp+=" ${p##*/}($(cat "$p/.qb-built"))"
     done
@@ -307,8 +308,6 @@ need() { # name version
 write_environment() { # prefixes...
     local bins="" p
     for p in "$@"; do bins=${bins:+$bins;}$p/bin; done
-    local multiarch
-    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     cat >"$cache/windows-deps.cmake.tmp" <<EOF
 # Written by scripts/windows/deps.sh: the libraries cross-built for Windows, for
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -C $cache/windows-deps.cmake
@@ -349,6 +348,8 @@ run_check() {
 
 install_missing "${packages[@]}"
 ensure_deb_src
+# The build machine's multiarch folder, where its Qt keeps the CMake files of the host tools.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 mkdir -p "$cache"
 # One run at a time per cache: a second waits for the first and then finds everything built.
 exec 9>"$cache/.lock"
