@@ -206,6 +206,12 @@ build_twolame() {
     local prefix
     prefix=$(prefix_of twolame "$1")
     unpack twolame "$1"
+    # On Windows its sources take win32/configwin.h instead of the configure result; that file
+    # says version "unknown" and replaces lrintf with a macro that rounds negative values
+    # differently, so float input would encode to other bytes than on Linux.
+    sed -i 's|^#ifdef _WIN32$|#if defined(_WIN32) \&\& !defined(HAVE_CONFIG_H)|' \
+        "$src/libtwolame/common.h"
+    grep -q 'HAVE_CONFIG_H' "$src/libtwolame/common.h"
     rm -rf "$prefix"
     mkdir -p "$work/build"
     # The library and its .pc file only: the command-line frontend would need libsndfile.
@@ -237,7 +243,7 @@ Name: soxr
 Description: High quality, one-dimensional sample-rate conversion library
 Version: ${1%%-*}
 Libs: -L\${libdir} -lsoxr
-Cflags: -I\${includedir}
+Cflags: -I\${includedir} -DSOXR_DLL
 EOF
 }
 
@@ -274,6 +280,7 @@ build_qt6_base() {
 
 recipe_revision() {
     case "$1" in
+    twolame | libsoxr) echo 2 ;;
     *) echo 1 ;;
     esac
 }

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Encodes silence with libtwolame, writes and reads back a FLAC file with libsndfile, and
- * resamples with libsoxr; prints one line per library and exits 0 when all three work. */
+/* Encodes with libtwolame, writes and reads back a FLAC file with libsndfile, and resamples with
+ * libsoxr; prints one line per library and exits 0 when all three work. */
 #include <math.h>
 #include <sndfile.h>
 #include <soxr.h>
@@ -11,10 +11,32 @@
 
 enum { kFrames = 10, kFrameSamples = 1152, kRate = 48000 };
 
+/* The FNV-1a hash of the stream that libtwolame 0.4.0 makes on Linux (Debian 12, x86-64) from
+ * the float input below: Windows must give the same bytes. The input is made with integer
+ * arithmetic and exact conversions, so it is the same everywhere. */
+#define LINUX_FLOAT_STREAM_HASH 0x33DEAF4B205FFA1CULL
+
+static uint64_t fnv1a(const unsigned char* data, int size)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (int i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+    return hash;
+}
+
 static int check_twolame(void)
 {
-    static short pcm[2 * kFrames * kFrameSamples];
+    static float pcm[2 * kFrames * kFrameSamples];
     static unsigned char out[kFrames * 2000 + 8192];
+    /* A triangle wave on the left, noise from a linear congruential generator on the right; both
+     * reach negative values, where rounding to an integer sample differs between methods. */
+    uint32_t seed = 12345;
+    for (int i = 0; i < kFrames * kFrameSamples; ++i) {
+        int phase = i % 200;
+        pcm[2 * i] = (float)((phase < 100 ? phase : 200 - phase) * 300 - 15000) / 32768.0f;
+        seed = seed * 1664525u + 1013904223u;
+        pcm[2 * i + 1] = (float)((int32_t)(seed >> 8) - (1 << 23)) / (float)(1 << 26);
+    }
     twolame_options* opts = twolame_init();
     if (!opts)
         return 1;
@@ -24,17 +46,24 @@ static int check_twolame(void)
     twolame_set_bitrate(opts, 192);
     if (twolame_init_params(opts) != 0)
         return 1;
-    int bytes =
-        twolame_encode_buffer_interleaved(opts, pcm, kFrames * kFrameSamples, out, (int)sizeof out);
+    int bytes = twolame_encode_buffer_float32_interleaved(opts, pcm, kFrames * kFrameSamples, out,
+                                                          (int)sizeof out);
     if (bytes < 0)
         return 1;
     int tail = twolame_encode_flush(opts, out + bytes, (int)sizeof out - bytes);
     twolame_close(&opts);
-    /* 192 kbit/s at 48 kHz: 576 bytes a frame; the first header is 0xFFF sync. */
-    int frames = (bytes + (tail > 0 ? tail : 0)) / 576;
-    printf("twolame %s: %d frames, header %02X%02X\n", get_twolame_version(), frames, out[0],
-           out[1]);
-    return frames == kFrames && out[0] == 0xFF && (out[1] & 0xF0) == 0xF0 ? 0 : 1;
+    if (tail > 0)
+        bytes += tail;
+    /* 192 kbit/s at 48 kHz: 576 bytes a frame; the first header starts with the 0xFFF sync. */
+    int frames = bytes / 576;
+    uint64_t hash = fnv1a(out, bytes);
+    printf("twolame %s: %d frames, header %02X%02X, stream hash %016llX%s\n", get_twolame_version(),
+           frames, out[0], out[1], (unsigned long long)hash,
+           hash == LINUX_FLOAT_STREAM_HASH ? " (as on Linux)" : " (NOT as on Linux)");
+    return frames == kFrames && out[0] == 0xFF && (out[1] & 0xF0) == 0xF0 &&
+                   hash == LINUX_FLOAT_STREAM_HASH
+               ? 0
+               : 1;
 }
 
 static int check_sndfile(const char* name)
