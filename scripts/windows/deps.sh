@@ -145,7 +145,7 @@ pc_path() {
 # Configures, builds and installs a CMake project with the toolchain into a prefix; static
 # archives of the third-party libraries are never made, so products link their DLLs.
 cmake_build() { # prefix source-dir [cmake options...]
-    local prefix=$1 dir=$2
+    local prefix=$1 dir=$2 start=$SECONDS configured built
     shift 2
     rm -rf "$prefix" "$work/build"
     PKG_CONFIG_PATH=$(pc_path "${dep_prefixes[@]}") \
@@ -154,8 +154,11 @@ cmake_build() { # prefix source-dir [cmake options...]
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
         -DQB_WINDOWS_PREFIXES="$(cmake_list "${dep_prefixes[@]}")" "$@" >"$work/configure.log" 2>&1 ||
         { cat "$work/configure.log"; return 1; }
+    configured=$SECONDS
     cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; return 1; }
+    built=$SECONDS
     cmake --install "$work/build" >"$work/install.log"
+    echo "  configure $((configured - start)) s, build $((built - configured)) s, install $((SECONDS - built)) s"
 }
 
 # Recipes. The revision after each name changes when its options change, so that a cache built
