@@ -354,6 +354,7 @@ run_check() {
     cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
     ctest --test-dir "$dir" --output-on-failure
     rm -rf "$dir" "$dir.log"
+    rmdir "$cache/.work" 2>/dev/null || true
 }
 
 install_missing "${packages[@]}"
@@ -388,6 +389,7 @@ need twolame "${version[twolame]}"
 need libsoxr "${version[libsoxr]}"
 need qt6-base "${version[qt6-base]}"
 echo "All built in $((SECONDS - total)) s"
+rmdir "$cache/.work" 2>/dev/null || true
 
 all=()
 for name in libogg flac libvorbis opus libsndfile twolame libsoxr qt6-base; do
