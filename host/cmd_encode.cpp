@@ -4,17 +4,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "commands.h"
 #include "encode_stream.h"
 #include "encoder_library.h"
+#include "file_save.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
+#include "qb_result.h"
 #include "settings_fields.h"
 
 namespace {
+
+// Whether out names the file that in reads ("-": standard input).
+bool sameAsInput(const std::string& in, const std::string& out)
+{
+    qb::files::FileFacts output;
+    if (qb::files::fileFacts(out.c_str(), &output) != qb::ResultOk)
+        return false;
+    struct stat input;
+    if (in == "-" ? fstat(STDIN_FILENO, &input) != 0 : stat(in.c_str(), &input) != 0)
+        return false;
+    return static_cast<uint64_t>(input.st_dev) == output.device &&
+           static_cast<uint64_t>(input.st_ino) == output.inode;
+}
 
 struct EncodeOptions
 {
@@ -70,7 +87,10 @@ bool parseOptions(const Args& args, EncodeOptions& o)
     }
     o.in = files[0];
     o.out = files[1];
-    if (o.out != "-" && o.in == o.out) {
+    // The same file under another spelling (./in.wav, an absolute path, sub/../in.wav, a link,
+    // standard input redirected from it) is found by device and inode, before anything is
+    // opened for writing.
+    if (o.out != "-" && (o.in == o.out || sameAsInput(o.in, o.out))) {
         reportError("the output would overwrite the input");
         return false;
     }

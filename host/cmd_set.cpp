@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // set FILE key=value...: load, change, save. Every argument is checked before anything is
-// written, so a bad argument never leaves a half-changed file.
+// written, so a bad argument never leaves a half-changed file. The file's lock is held from the
+// load to the end of the save, so that a key another writer saved in between is not undone.
 #include <cstring>
 #include <sys/stat.h>
 
 #include "commands.h"
+#include "save_lock.h"
 #include "settings_fields.h"
 
 int commandSet(Module& module, const Args& args)
@@ -42,6 +44,12 @@ int commandSet(Module& module, const Args& args)
         changes.push_back({field, value});
     }
 
+    HeldSaveLock lock;
+    std::string error;
+    if (!lock.take(path, error)) {
+        reportError(error);
+        return 1;
+    }
     MPASettings settings;
     std::memset(&settings, 0, sizeof settings);
     struct stat st;

@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qb_result.h"
+
 namespace {
 
-// The temporary file of the running encode, for the signal handler: a fixed buffer, set before
-// the handlers are installed and cleared before they are removed.
-char tempPath[4096];
+// The temporary file of the running encode, for the signal handler: its folder and a fixed
+// buffer for its name, set before the handlers are installed and cleared before they are removed.
+int tempFolder = -1;
+char tempName[qb::files::NameRoom];
 volatile sig_atomic_t haveTemp = 0;
 
 const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -21,7 +24,7 @@ const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 extern "C" void removeTempAndDie(int sig)
 {
     if (haveTemp)
-        unlink(tempPath);
+        unlinkat(tempFolder, tempName, 0);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -36,20 +39,6 @@ void installHandlers(bool on)
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
     }
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -70,29 +59,45 @@ bool OutputFile::open(const std::string& path, std::string& error)
         fd_ = STDOUT_FILENO;
         return true;
     }
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = 0;
+    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": " + std::strerror(errno ? errno : ENOENT);
+        return false;
+    }
+    if (target_.exists && !target_.facts.regular) {
         error = "cannot write " + path + ": not a regular file";
+        qb::files::closeSaveTarget(&target_);
         return false;
     }
-    std::string temp = folderOf(path) + "/." + baseOf(path) + ".XXXXXX";
-    if (temp.size() >= sizeof tempPath) {
-        error = "cannot write " + path + ": the path is too long";
+    if (qb::files::checkWritable(target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": the file is read-only";
+        qb::files::closeSaveTarget(&target_);
         return false;
     }
-    std::memcpy(tempPath, temp.c_str(), temp.size() + 1);
-    fd_ = mkstemp(tempPath);
+    char name[qb::files::NameRoom];
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        if (qb::files::temporaryName(target_.name, name, sizeof name) != qb::ResultOk)
+            break;
+        fd_ = openat(target_.folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
     if (fd_ < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        qb::files::closeSaveTarget(&target_);
         return false;
     }
-    // mkstemp makes the file 0600; give it the mode a new file gets under the umask.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    std::memcpy(tempName, name, sizeof tempName);
+    tempFolder = target_.folder;
     path_ = path;
     haveTemp = 1;
     installHandlers(true);
+    // The mode a new file gets under the umask, or what the file it replaces had.
+    if (qb::files::inheritFileFacts(fd_, target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
+        abandon();
+        return false;
+    }
     return true;
 }
 
@@ -127,13 +132,14 @@ bool OutputFile::commit(std::string& error)
         return false;
     }
     fd_ = -1;
-    if (rename(tempPath, path_.c_str()) != 0) {
+    if (renameat(target_.folder, tempName, target_.folder, target_.name) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
         abandon();
         return false;
     }
     haveTemp = 0;
     installHandlers(false);
+    qb::files::closeSaveTarget(&target_);
     path_.clear();
     return true;
 }
@@ -145,8 +151,9 @@ void OutputFile::abandon()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    unlink(tempPath);
     haveTemp = 0;
+    unlinkat(target_.folder, tempName, 0);
     installHandlers(false);
+    qb::files::closeSaveTarget(&target_);
     path_.clear();
 }

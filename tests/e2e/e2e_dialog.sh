@@ -9,12 +9,12 @@ scenario=$3
 . "$(dirname "$0")/e2e_lib.sh"
 
 # From the preset list, where the focus starts: presetButton, buttonLoad, buttonSave, errorLog,
-# the tab bar, then the page's lists and boxes.
+# the tab bar, the "Audio Format" section button, then the page's lists and boxes.
 tabs_to() {
     local n
     case $1 in
-    layer) n=6 ;; mode) n=7 ;; bitrate) n=8 ;; psych) n=9 ;; emphasis) n=10 ;;
-    private) n=11 ;; copyright) n=12 ;; crc) n=13 ;; original) n=14 ;;
+    layer) n=7 ;; mode) n=8 ;; bitrate) n=9 ;; psych) n=10 ;; emphasis) n=11 ;;
+    private) n=12 ;; copyright) n=13 ;; crc) n=14 ;; original) n=15 ;;
     *) fail "no control $1" ;;
     esac
     local i
@@ -40,6 +40,21 @@ scenario_readme_mono() {
     expect_eq "audio_mode" "$(setting "$work/settings.cfg" audio_mode)" 3
     diff <(other_lines "$SOURCE_DIR/examples/settings.cfg" audio_mode) \
         <(other_lines "$work/settings.cfg" audio_mode) || fail "other lines changed"
+}
+
+# Another program saves a key while the dialog is open: OK writes the key the user changed over
+# the file as it is then, and the other program's value stays.
+scenario_another_writer() {
+    example_copy "$work/settings.cfg"
+    start_dialog "$work/settings.cfg"
+    "$MPA_CONFIG" set "$work/settings.cfg" copyright=1 emphasis=3 >/dev/null ||
+        fail "the other writer's set failed"
+    tabs_to mode
+    keys End Return
+    expect_eq "exit code after OK" "$(wait_exit)" 0
+    expect_eq "audio_mode (the user's change)" "$(setting "$work/settings.cfg" audio_mode)" 3
+    expect_eq "copyright (the other writer's)" "$(setting "$work/settings.cfg" copyright)" 1
+    expect_eq "emphasis (the other writer's)" "$(setting "$work/settings.cfg" emphasis)" 3
 }
 
 # Escape rejects and leaves the file; Return presses OK; a failing check keeps the dialog open.
@@ -68,9 +83,11 @@ scenario_escape_return() {
     expect_eq "exit code after a failed OK and Escape" "$(wait_exit)" 1
     cmp -s "$work/settings.cfg" "$work/before.cfg" || fail "a failed OK changed the file"
 
-    # The same dialog, corrected by keys (192 kbit/s), then OK.
+    # The same dialog, corrected by keys (192 kbit/s), then OK. The refused OK put the focus on
+    # the info window: four Shift+Tab lead back to the preset list (Save, Load, Restore, list).
     start_dialog "$work/settings.cfg"
     keys Return
+    keys shift+Tab shift+Tab shift+Tab shift+Tab
     tabs_to bitrate
     keys Up Return
     expect_eq "exit code after the corrected OK" "$(wait_exit)" 0
@@ -139,7 +156,7 @@ scenario_load_save() {
     focus "$(window_of "the overwrite question" "^Quillbarrow MPEG-1/2 Audio Encoder$")"
     keys y
     wait_until "the question to close" window_gone "^Quillbarrow MPEG-1/2 Audio Encoder$"
-    wait_until "the save" test "$(setting "$work/exists.cfg" audio_layer)" = 1
+    wait_until "the save" output_is 1 setting "$work/exists.cfg" audio_layer
     expect_eq "saved audio_bitrate" "$(setting "$work/exists.cfg" audio_bitrate)" 8
     expect_eq "saved copyright" "$(setting "$work/exists.cfg" copyright)" 1
     grep -q '^output_folder ' "$work/exists.cfg" || fail "the save lost the other section"
@@ -200,7 +217,7 @@ scenario_native_parent() {
     host=$(window_of "the second host window" "^e2e-host-b$")
     xdotool windowmove --sync "$host" 17 -251 2>/dev/null ||
         xdotool windowmove "$host" 17 -251
-    wait_until "the host to move" test "$(geometry "$host" | cut -d' ' -f2)" = -251
+    wait_until "the host to move" output_is -251 top_of "$host"
     start_dialog "$work/settings.cfg" --parent "$host"
     check_centred_over "$host"
     expect_eq "position with truncating division" \
