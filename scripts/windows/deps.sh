@@ -347,6 +347,7 @@ EOF
 run_check() {
     local dir=$cache/.work/check
     rm -rf "$dir"
+    mkdir -p "$dir"
     echo "Checking: two programs built against $cache, run under wine"
     cmake -S "$here/scripts/windows/check" -B "$dir" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -C "$cache/windows-deps.cmake" >"$dir.log" 2>&1 ||
