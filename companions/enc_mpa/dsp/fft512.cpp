@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace qb_dsp {
+namespace qb::dsp {
 namespace {
 
 constexpr int kHalf = kFftSize / 2; // the complex transform's length
@@ -105,4 +105,4 @@ void realFft512(const float* x, float* re, float* im)
     }
 }
 
-} // namespace qb_dsp
+} // namespace qb::dsp

@@ -6,7 +6,7 @@
 #ifndef QB_MPA_DSP_FFT512_H
 #define QB_MPA_DSP_FFT512_H
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 inline constexpr int kFftSize = 512;
 
@@ -14,6 +14,6 @@ inline constexpr int kFftSize = 512;
 // (the lines above 256 are the mirror image of these for a real input).
 void realFft512(const float* x, float* re, float* im);
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_FFT512_H
