@@ -101,6 +101,22 @@ inline float spreading2(float dz)
     return 15.811389f + 7.5f * t - 17.5f * std::sqrt(1.0f + t * t);
 }
 
+// Marks the tonal lines of first..last - 1: a local maximum 7 dB above the lines at 2 up to
+// Reach lines on either side. Written without branches (the comparisons as 0 or 1, combined by
+// &), so the loop vectorises.
+template <int Reach> void markTonal(const float* db, int first, int last, int32_t* tonal)
+{
+    for (int k = first; k < last; ++k) {
+        const float x = db[k];
+        int32_t t = static_cast<int32_t>(x > db[k - 1]) & static_cast<int32_t>(x >= db[k + 1]);
+        for (int j = 2; j <= Reach; ++j) {
+            t &= static_cast<int32_t>(x - db[k - j] >= 7.0f) &
+                 static_cast<int32_t>(x - db[k + j] >= 7.0f);
+        }
+        tonal[k] = t;
+    }
+}
+
 } // namespace
 
 PsychoModel::PsychoModel(int model, int frequency, int kbpsPerChannel) : model_(model)
@@ -174,27 +190,24 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
     float rest[kLines];
     for (int k = 0; k < kLines; ++k)
         rest[k] = power_[k];
+    // A line is tonal when it is a local maximum standing 7 dB above the lines at 2 up to
+    // reach = 2, 3 or 6 lines on either side; found for all lines at once (no branches, so the
+    // loops vectorise), then the few tonal lines taken in order.
+    int32_t tonal[kLines] = {};
+    markTonal<2>(db_, 3, 63, tonal);
+    markTonal<3>(db_, 63, 127, tonal);
+    markTonal<6>(db_, 127, 250, tonal);
     maskers_ = 0;
     for (int k = 3; k < 250; ++k) {
-        const float x = db_[k];
-        if (!(x > db_[k - 1] && x >= db_[k + 1]))
+        if (!tonal[k])
             continue;
         const int reach = k < 63 ? 2 : (k < 127 ? 3 : 6);
-        bool tonal = true;
-        for (int j = 2; j <= reach && tonal; ++j) {
-            if (x - db_[k - j] < 7.0f || (k + j < kLines && x - db_[k + j] < 7.0f))
-                tonal = false;
-        }
-        if (!tonal)
-            continue;
         maskerLine_[maskers_] = k;
         maskerDb_[maskers_] = toDb(power_[k - 1] + power_[k] + power_[k + 1]);
         maskerTonal_[maskers_] = true;
         ++maskers_;
-        for (int j = -reach; j <= reach; ++j) {
-            if (k + j >= 0 && k + j < kLines)
-                rest[k + j] = 0.0f;
-        }
+        for (int j = -reach; j <= reach; ++j)
+            rest[k + j] = 0.0f;
     }
     // Non-tonal maskers: one per critical band.
     for (int b = 0; b < bands_; ++b) {
@@ -275,9 +288,16 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
             ++to;
         for (int n = from; n < to; ++n)
             contribution[n] = exp2Fast(levelOf[n] + spreading1(zi - zOf[n], nearOf[n], farOf[n]));
-        float sum = toPower(quietDb_[i]);
-        for (int n = from; n < to; ++n)
-            sum += contribution[n];
+        // The power sum in four running sums (one vector), then the threshold in quiet.
+        float part[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int n = from;
+        for (; n + 4 <= to; n += 4) {
+            for (int l = 0; l < 4; ++l)
+                part[l] += contribution[n + l];
+        }
+        for (; n < to; ++n)
+            part[0] += contribution[n];
+        const float sum = toPower(quietDb_[i]) + ((part[0] + part[1]) + (part[2] + part[3]));
         const int sb = i / 8;
         minimum[sb] = std::min(minimum[sb], sum);
     }
