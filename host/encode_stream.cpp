@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t kBlockFrames = 8 * 1152;
+constexpr int64_t kBlockFrames = 32 * 1152;
 // Frames a chunk's encoder runs before the chunk starts. The filterbank looks 512 samples back
 // and the psychoacoustic models a block or two; eight frames is several times either.
 constexpr int64_t kMinPrimeFrames = 8;
