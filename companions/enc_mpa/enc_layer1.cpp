@@ -306,10 +306,14 @@ private:
                 if (a < qb::dsp::kLayer1MaxAllocation)
                     key = keyOf(priority(qb::dsp::kLayer1Snr[a] - smr[leaf], sb), leaf);
             }
+            // Up the path with the winner so far in a register: each level reads only the
+            // sibling.
             int n = kFields + leaf;
             tree[n] = key;
-            for (n /= 2; n >= 1; n /= 2)
-                tree[n] = std::min(tree[2 * n], tree[2 * n + 1]);
+            for (; n > 1; n /= 2) {
+                key = std::min(key, tree[n ^ 1]);
+                tree[n / 2] = key;
+            }
         }
         for (int sb = bound; sb < kSubbands; ++sb)
             alloc_[1][sb] = alloc_[0][sb];
