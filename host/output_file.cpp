@@ -2,46 +2,10 @@
 #include "output_file.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "qb_result.h"
-
-namespace {
-
-// The temporary file of the running encode, for the signal handler: its folder and a fixed
-// buffer for its name, set before the handlers are installed and cleared before they are removed.
-int tempFolder = -1;
-char tempName[qb::files::NameRoom];
-volatile sig_atomic_t haveTemp = 0;
-
-const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-extern "C" void removeTempAndDie(int sig)
-{
-    if (haveTemp)
-        unlinkat(tempFolder, tempName, 0);
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void installHandlers(bool on)
-{
-    for (int sig : cleanupSignals) {
-        struct sigaction sa
-        {
-        };
-        sa.sa_handler = on ? removeTempAndDie : SIG_DFL;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
-}
-
-} // namespace
 
 OutputFile::~OutputFile()
 {
@@ -74,35 +38,31 @@ bool OutputFile::open(const std::string& path, std::string& error)
         qb::files::closeSaveTarget(&target_);
         return false;
     }
-    char name[qb::files::NameRoom];
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        if (qb::files::temporaryName(target_.name, name, sizeof name) != qb::ResultOk)
-            break;
-        fd_ = openat(target_.folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd_ < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        qb::files::closeSaveTarget(&target_);
-        return false;
-    }
-    std::memcpy(tempName, name, sizeof tempName);
-    tempFolder = target_.folder;
-    path_ = path;
-    haveTemp = 1;
-    installHandlers(true);
-    // The mode a new file gets under the umask, or what the file it replaces had.
-    if (qb::files::inheritFileFacts(fd_, target_) != qb::ResultOk) {
+    // The pending file takes the target over; a failed inheritance of the old file's facts
+    // leaves no temporary name behind.
+    const int32_t begun = qb::files::beginPendingFile(&target_, 1, &pending_);
+    if (begun == qb::files::PendingFactsNotKept) {
         error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
-        abandon();
         return false;
     }
+    if (begun != qb::ResultOk) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
     return true;
 }
 
 bool OutputFile::write(const uint8_t* data, std::size_t size, std::string& error)
 {
+    if (!toStdout_) {
+        if (qb::files::writePendingFile(&pending_, data, size) != qb::ResultOk) {
+            error = "cannot write " + path_ + ": " + std::strerror(errno);
+            return false;
+        }
+        written_ += size;
+        return true;
+    }
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR)
@@ -123,37 +83,19 @@ bool OutputFile::commit(std::string& error)
 {
     if (toStdout_)
         return true;
-    if (fd_ < 0)
+    if (path_.empty())
         return false;
-    if (fsync(fd_) != 0 || ::close(fd_) != 0) {
+    const bool committed = qb::files::commitPendingFile(&pending_) == qb::ResultOk;
+    if (!committed)
         error = "cannot write " + path_ + ": " + std::strerror(errno);
-        fd_ = -1;
-        abandon();
-        return false;
-    }
-    fd_ = -1;
-    if (renameat(target_.folder, tempName, target_.folder, target_.name) != 0) {
-        error = "cannot write " + path_ + ": " + std::strerror(errno);
-        abandon();
-        return false;
-    }
-    haveTemp = 0;
-    installHandlers(false);
-    qb::files::closeSaveTarget(&target_);
     path_.clear();
-    return true;
+    return committed;
 }
 
 void OutputFile::abandon()
 {
     if (toStdout_ || path_.empty())
         return;
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    haveTemp = 0;
-    unlinkat(target_.folder, tempName, 0);
-    installHandlers(false);
-    qb::files::closeSaveTarget(&target_);
+    qb::files::abandonPendingFile(&pending_);
     path_.clear();
 }

@@ -33,6 +33,7 @@ public:
 private:
     std::string path_;
     qb::files::SaveTarget target_{-1, "", 0, {}};
+    qb::files::PendingFile pending_{{-1, "", 0, {}}, -1, ""};
     int fd_ = -1;
     bool toStdout_ = false;
     uint64_t written_ = 0;

@@ -202,7 +202,135 @@ bool replaceThroughNamed(const SaveTarget& target, ContentWriter write, void* co
     return true;
 }
 
+// The temporary file of the one pending file that asked for it, for the signal handler: its
+// folder and a fixed buffer for its name, set before the handlers are installed and cleared
+// before they are removed.
+int signalFolder = -1;
+char signalName[NameRoom];
+volatile sig_atomic_t haveSignalName = 0;
+
+const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void removeTemporaryAndDie(int sig)
+{
+    if (haveSignalName)
+        unlinkat(signalFolder, signalName, 0);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void installHandlers(bool on)
+{
+    for (int sig : cleanupSignals) {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = on ? removeTemporaryAndDie : SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+// Forgets the pending file's temporary name in the signal handler, when it was there.
+void releaseSignalName(const PendingFile& pending)
+{
+    if (haveSignalName && signalFolder == folderOf(pending.target) &&
+        std::strcmp(signalName, pending.temporaryName) == 0) {
+        haveSignalName = 0;
+        installHandlers(false);
+    }
+}
+
 } // namespace
+
+int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFile* pending)
+{
+    pending->target = *target;
+    target->folder = -1;
+    pending->handle = -1;
+    pending->temporaryName[0] = '\0';
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        if (temporaryName(pending->target.name, pending->temporaryName,
+                          sizeof pending->temporaryName) != ResultOk)
+            break;
+        fd = openat(folderOf(pending->target), pending->temporaryName,
+                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        closeSaveTarget(&pending->target);
+        pending->temporaryName[0] = '\0';
+        errno = error;
+        return ResultFailed;
+    }
+    pending->handle = fd;
+    if (removeOnSignals) {
+        std::memcpy(signalName, pending->temporaryName, sizeof signalName);
+        signalFolder = folderOf(pending->target);
+        haveSignalName = 1;
+        installHandlers(true);
+    }
+    // The mode a new file gets under the umask, or what the file it replaces had.
+    if (inheritFileFacts(fd, pending->target) != ResultOk) {
+        abandonPendingFile(pending);
+        return PendingFactsNotKept;
+    }
+    return ResultOk;
+}
+
+int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(static_cast<int>(pending->handle), bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return ResultFailed;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ResultOk;
+}
+
+int32_t commitPendingFile(PendingFile* pending)
+{
+    if (pending->handle < 0)
+        return ResultFailed;
+    const int fd = static_cast<int>(pending->handle);
+    pending->handle = -1;
+    if (fsync(fd) != 0 || close(fd) != 0 ||
+        renameat(folderOf(pending->target), pending->temporaryName, folderOf(pending->target),
+                 pending->target.name) != 0) {
+        const int error = errno;
+        abandonPendingFile(pending);
+        errno = error;
+        return ResultFailed;
+    }
+    releaseSignalName(*pending);
+    closeSaveTarget(&pending->target);
+    pending->temporaryName[0] = '\0';
+    return ResultOk;
+}
+
+void abandonPendingFile(PendingFile* pending)
+{
+    if (pending->handle >= 0)
+        close(static_cast<int>(pending->handle));
+    pending->handle = -1;
+    if (pending->temporaryName[0] && pending->target.folder >= 0) {
+        releaseSignalName(*pending);
+        unlinkat(folderOf(pending->target), pending->temporaryName, 0);
+    }
+    pending->temporaryName[0] = '\0';
+    closeSaveTarget(&pending->target);
+}
 
 const char* textLineEnd()
 {

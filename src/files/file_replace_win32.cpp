@@ -11,6 +11,7 @@
 // is marked for deletion again and goes with its handle.
 #include "file_save.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -32,7 +33,8 @@ constexpr int RenamePauseMilliseconds = 25;
 
 bool markForDeletion(HANDLE file, bool remove)
 {
-    FILE_DISPOSITION_INFO disposition = {remove ? TRUE : FALSE};
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                       sizeof disposition) != 0;
 }
@@ -84,11 +86,142 @@ bool renameOver(HANDLE file, const std::wstring& path)
     }
 }
 
+// Sets errno from the system's last error, for the callers' messages.
+void takeLastError()
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        errno = ENOMEM;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+std::wstring folderPathOf(const SaveTarget& target)
+{
+    std::wstring folder = win32::pathOfHandle(reinterpret_cast<HANDLE>(target.folder));
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    return folder;
+}
+
 } // namespace
 
 const char* textLineEnd()
 {
     return "\r\n";
+}
+
+int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFile* pending)
+{
+    // Nothing to do for removeOnSignals: the temporary file is marked for deletion until the
+    // commit, so a process that ends in any way leaves nothing behind.
+    (void)removeOnSignals;
+    pending->target = *target;
+    target->folder = -1;
+    pending->handle = -1;
+    pending->temporaryName[0] = '\0';
+    const std::wstring folder = folderPathOf(pending->target);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; !folder.empty() && attempt < 100 && file == INVALID_HANDLE_VALUE;
+         ++attempt) {
+        if (temporaryName(pending->target.name, pending->temporaryName,
+                          sizeof pending->temporaryName) != ResultOk)
+            break;
+        const std::wstring path = folder + win32::widen(pending->temporaryName);
+        file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        takeLastError();
+        closeSaveTarget(&pending->target);
+        pending->temporaryName[0] = '\0';
+        return ResultFailed;
+    }
+    pending->handle = reinterpret_cast<intptr_t>(file);
+    if (!markForDeletion(file, true)) {
+        takeLastError();
+        const int error = errno;
+        abandonPendingFile(pending);
+        errno = error;
+        return ResultFailed;
+    }
+    if (inheritFileFacts(pending->handle, pending->target) != ResultOk) {
+        abandonPendingFile(pending);
+        return PendingFactsNotKept;
+    }
+    return ResultOk;
+}
+
+int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD piece = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(pending->handle), bytes, piece, &written,
+                       nullptr) ||
+            written == 0) {
+            takeLastError();
+            return ResultFailed;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return ResultOk;
+}
+
+int32_t commitPendingFile(PendingFile* pending)
+{
+    if (pending->handle == -1)
+        return ResultFailed;
+    const HANDLE file = reinterpret_cast<HANDLE>(pending->handle);
+    const std::wstring folder = folderPathOf(pending->target);
+    const bool renamed = !folder.empty() && FlushFileBuffers(file) &&
+                         markForDeletion(file, false) &&
+                         renameOver(file, folder + win32::widen(pending->target.name));
+    if (!renamed) {
+        takeLastError();
+        const int error = errno;
+        abandonPendingFile(pending);
+        errno = error;
+        return ResultFailed;
+    }
+    CloseHandle(file);
+    pending->handle = -1;
+    pending->temporaryName[0] = '\0';
+    closeSaveTarget(&pending->target);
+    return ResultOk;
+}
+
+void abandonPendingFile(PendingFile* pending)
+{
+    if (pending->handle != -1) {
+        const HANDLE file = reinterpret_cast<HANDLE>(pending->handle);
+        markForDeletion(file, true);
+        CloseHandle(file);
+    }
+    pending->handle = -1;
+    pending->temporaryName[0] = '\0';
+    closeSaveTarget(&pending->target);
 }
 
 int32_t replaceFile(const char* path, ContentWriter write, void* context)
@@ -98,42 +231,23 @@ int32_t replaceFile(const char* path, ContentWriter write, void* context)
     SaveTarget target;
     if (openSaveTarget(path, &target) != ResultOk)
         return ResultFailed;
-    int32_t result = ResultFailed;
-    std::wstring folder = win32::pathOfHandle(reinterpret_cast<HANDLE>(target.folder));
-    if (!folder.empty() && folder.back() != L'\\')
-        folder += L'\\';
     // A folder, a device or a pipe is never replaced, nor a file that may not be written.
-    if (folder.empty() || (target.exists && !target.facts.regular)) {
-        result = ResultFailed;
-    } else if (checkWritable(target) != ResultOk) {
-        result = ResultNotWritable;
-    } else {
-        HANDLE file = INVALID_HANDLE_VALUE;
-        for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-            char tempName[NameRoom];
-            if (temporaryName(target.name, tempName, sizeof tempName) != ResultOk)
-                break;
-            const std::wstring tempPath = folder + win32::widen(tempName);
-            file = CreateFileW(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-        if (file != INVALID_HANDLE_VALUE) {
-            const std::wstring targetPath = folder + win32::widen(target.name);
-            const bool written =
-                markForDeletion(file, true) &&
-                inheritFileFacts(reinterpret_cast<intptr_t>(file), target) == ResultOk &&
-                writeContent(file, write, context) && markForDeletion(file, false) &&
-                renameOver(file, targetPath);
-            if (!written)
-                markForDeletion(file, true);
-            CloseHandle(file);
-            result = written ? ResultOk : ResultFailed;
-        }
+    if (target.exists && !target.facts.regular) {
+        closeSaveTarget(&target);
+        return ResultFailed;
     }
-    closeSaveTarget(&target);
-    return result;
+    if (checkWritable(target) != ResultOk) {
+        closeSaveTarget(&target);
+        return ResultNotWritable;
+    }
+    PendingFile pending;
+    if (beginPendingFile(&target, 0, &pending) != ResultOk)
+        return ResultFailed;
+    if (!writeContent(reinterpret_cast<HANDLE>(pending.handle), write, context)) {
+        abandonPendingFile(&pending);
+        return ResultFailed;
+    }
+    return commitPendingFile(&pending);
 }
 
 } // namespace qb::files

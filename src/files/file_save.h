@@ -129,4 +129,34 @@ using ContentWriter = bool (*)(std::FILE* out, void* context);
 // ResultOk, ResultNotWritable (a read-only target), ResultNoMemory, or ResultFailed.
 int32_t replaceFile(const char* path, ContentWriter write, void* context);
 
+// A replacement written piece by piece (a stream of unknown length): the temporary file beside
+// the target, which takes the target's name on commit and is removed on abandon. Until the
+// commit the old file is untouched.
+struct PendingFile
+{
+    SaveTarget target;            // the file replaced; its folder stays open
+    intptr_t handle;              // the temporary file (descriptor or handle), -1 when none
+    char temporaryName[NameRoom]; // its name in the target's folder
+};
+
+// Starts the replacement of target, which the pending file takes over (closed with it): makes
+// the temporary file and gives it what the old file had (inheritFileFacts). The caller has
+// checked that the target may be replaced (a regular file or none, checkWritable). With
+// removeOnSignals, a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary file before the
+// process ends as the signal says (one pending file per process may ask for it; Windows has no
+// such signals, and there the temporary file is marked for deletion until the commit, so a
+// process that ends leaves nothing behind). ResultOk, PendingFactsNotKept when the new file
+// cannot be given the old one's mode, ACL or attributes (nothing is left then), or ResultFailed
+// with errno telling why.
+constexpr int32_t PendingFactsNotKept = 100;
+int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFile* pending);
+// Writes all of data: ResultOk, or ResultFailed with errno telling why.
+int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size);
+// Flushes the temporary file to the disk and renames it over the target (on Windows retried
+// while another program holds the target). ResultOk, or ResultFailed with errno telling why;
+// the temporary file is removed then. The pending file is closed either way.
+int32_t commitPendingFile(PendingFile* pending);
+// Removes the temporary file and closes the pending file; nothing when it is closed.
+void abandonPendingFile(PendingFile* pending);
+
 } // namespace qb::files

@@ -12,6 +12,7 @@
 #include "config_node.h"
 #include "file_read.h"
 #include "qb_result.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -218,16 +219,15 @@ int32_t readPiece(char* buffer, int32_t capacity, FILE* file)
 {
     int32_t stored = 0;
     // One lock for the piece instead of one per character.
-    flockfile(file);
+    const qb::platform::StreamLock lock(file);
     while (stored < capacity - 1) {
-        const int c = getc_unlocked(file);
+        const int c = qb::platform::getCharUnlocked(file);
         if (c == EOF)
             break;
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n' || c == '\r')
             break;
     }
-    funlockfile(file);
     buffer[stored] = '\0';
     return stored;
 }
