@@ -38,8 +38,9 @@ int32_t openReadFile(const char* path, ReadFile* file);
 // reading failed (never the end of the file; an interrupted read is retried).
 int64_t readFile(const ReadFile& file, void* buffer, std::size_t room);
 
-// Reads up to room bytes at offset without moving the position: the count, 0 at or past the
-// end, -1 when reading failed.
+// Reads up to room bytes at offset: the count, 0 at or past the end, -1 when reading failed.
+// Where readFile goes on afterwards differs between systems: a file is read one way or the
+// other.
 int64_t readFileAt(const ReadFile& file, uint64_t offset, void* buffer, std::size_t room);
 
 void closeReadFile(ReadFile* file);
