@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "commands.h"
 #include "encode_stream.h"
@@ -26,11 +24,11 @@ bool sameAsInput(const std::string& in, const std::string& out)
     qb::files::FileFacts output;
     if (qb::files::fileFacts(out.c_str(), &output) != qb::ResultOk)
         return false;
-    struct stat input;
-    if (in == "-" ? fstat(STDIN_FILENO, &input) != 0 : stat(in.c_str(), &input) != 0)
+    qb::files::FileFacts input;
+    if ((in == "-" ? qb::files::standardInputFacts(&input)
+                   : qb::files::fileFacts(in.c_str(), &input)) != qb::ResultOk)
         return false;
-    return static_cast<uint64_t>(input.st_dev) == output.device &&
-           static_cast<uint64_t>(input.st_ino) == output.inode;
+    return input.device == output.device && input.inode == output.inode;
 }
 
 struct EncodeOptions

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "std_streams.h"
 
 // The module's folder relative to the executable's: ../lib in the build tree and under a plain
 // install prefix; the build sets another for the Debian package layout, where the module lives in
@@ -82,23 +83,26 @@ void reportError(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    // UTF-8 whatever the system hands main (on Windows, the ANSI code page).
+    const std::vector<std::string> argument = qb::platform::programArguments(argc, argv);
+    argc = static_cast<int>(argument.size());
     std::string modulePath = defaultModulePath();
     int i = 1;
     for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        if (argument[i] == "--help" || argument[i] == "-h") {
             std::fputs(usage, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (argument[i] == "--version") {
             std::printf("mpa-config %s\n", QB_VERSION_TEXT);
             return 0;
         }
-        if (std::strcmp(argv[i], "--module") == 0) {
+        if (argument[i] == "--module") {
             if (i + 1 >= argc) {
                 reportError("--module needs a path");
                 return 2;
             }
-            modulePath = argv[++i];
+            modulePath = argument[++i];
             continue;
         }
         break;
@@ -107,8 +111,8 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
-    const std::string name = argv[i];
-    Args args(argv + i + 1, argv + argc);
+    const std::string& name = argument[i];
+    Args args(argument.begin() + i + 1, argument.end());
     for (const std::string& a : args) {
         if (a == "--help") {
             std::fputs(usage, stdout);

@@ -2,10 +2,12 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 #include "qb_result.h"
+#include "std_streams.h"
 
 OutputFile::~OutputFile()
 {
@@ -15,10 +17,12 @@ OutputFile::~OutputFile()
 bool OutputFile::open(const std::string& path, std::string& error)
 {
     if (path == "-") {
-        if (isatty(STDOUT_FILENO)) {
+        if (qb::platform::isTerminal(stdout)) {
             error = "standard output is a terminal; give an output file or redirect it";
             return false;
         }
+        std::fflush(stdout);
+        qb::platform::useBinaryMode(stdout);
         toStdout_ = true;
         fd_ = STDOUT_FILENO;
         return true;

@@ -45,6 +45,10 @@ int64_t readFileAt(const ReadFile& file, uint64_t offset, void* buffer, std::siz
 
 void closeReadFile(ReadFile* file);
 
+// A C runtime descriptor open for binary reading of a UTF-8 name (for libraries that take one),
+// -1 with errno when it cannot be opened.
+int openReadDescriptor(const char* path);
+
 // std::fopen for a UTF-8 name (mode as fopen's; add "b" for bytes), nullptr when it fails.
 std::FILE* openStream(const char* path, const char* mode);
 

@@ -98,6 +98,11 @@ void closeReadFile(ReadFile* file)
     file->handle = -1;
 }
 
+int openReadDescriptor(const char* path)
+{
+    return path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+}
+
 std::FILE* openStream(const char* path, const char* mode)
 {
     return path && mode ? std::fopen(path, mode) : nullptr;

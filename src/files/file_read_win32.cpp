@@ -4,6 +4,9 @@
 // names are refused before the system sees them.
 #include "file_read.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 
 #include "path_win32.h"
@@ -104,6 +107,16 @@ void closeReadFile(ReadFile* file)
     if (file->handle != -1)
         CloseHandle(handleOf(*file));
     file->handle = -1;
+}
+
+int openReadDescriptor(const char* path)
+{
+    const std::wstring wide = path && path[0] ? win32::longPath(path) : std::wstring();
+    if (wide.empty() || win32::holdsReservedName(wide)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 std::FILE* openStream(const char* path, const char* mode)

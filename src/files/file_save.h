@@ -71,6 +71,9 @@ int32_t inheritFileFacts(intptr_t fd, const SaveTarget& target);
 // The facts of the file at path (links followed); ResultOk or ResultFailed.
 int32_t fileFacts(const char* path, FileFacts* facts);
 
+// The facts of what standard input reads; ResultOk or ResultFailed.
+int32_t standardInputFacts(FileFacts* facts);
+
 // Whether a and b name one file (device and inode, links followed); 0 when either is missing.
 int32_t sameFile(const char* a, const char* b);
 

@@ -259,6 +259,15 @@ int32_t fileFacts(const char* path, FileFacts* facts)
     return ResultOk;
 }
 
+int32_t standardInputFacts(FileFacts* facts)
+{
+    struct stat info;
+    if (fstat(STDIN_FILENO, &info) != 0)
+        return ResultFailed;
+    factsOf(info, facts);
+    return ResultOk;
+}
+
 int32_t sameFile(const char* a, const char* b)
 {
     FileFacts first;

@@ -212,6 +212,13 @@ int32_t fileFacts(const char* path, FileFacts* facts)
     return known ? ResultOk : ResultFailed;
 }
 
+int32_t standardInputFacts(FileFacts* facts)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return input && input != INVALID_HANDLE_VALUE && factsOfHandle(input, facts) ? ResultOk
+                                                                                 : ResultFailed;
+}
+
 int32_t sameFile(const char* a, const char* b)
 {
     FileFacts first;

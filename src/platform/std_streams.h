@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The process's standard streams: reading a stream a character at a time under one lock, and
-// standard error sent nowhere for a while (a library that writes what is no message of ours).
+// standard error sent nowhere for a while (a library that writes what is no message of ours),
+// the program's arguments in UTF-8, streams of bytes on standard input and output.
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace qb::platform {
 
@@ -36,5 +39,16 @@ public:
 private:
     int saved_ = -1;
 };
+
+// The program's arguments, argv[0] first, in UTF-8: on Windows taken from the UTF-16 command
+// line (the argv of main is in the ANSI code page there, where "日本" arrives as "??").
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Makes stream carry bytes as they are: on Windows no "\n" becomes "\r\n" on output and no
+// Ctrl-Z ends the input (for encoded streams and audio on standard input and output).
+void useBinaryMode(std::FILE* stream);
+
+// Whether the stream is a terminal (a console on Windows).
+bool isTerminal(std::FILE* stream);
 
 } // namespace qb::platform

@@ -45,4 +45,19 @@ QuietStandardError::~QuietStandardError()
     ::close(saved_);
 }
 
+std::vector<std::string> programArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void useBinaryMode(std::FILE* /*stream*/)
+{
+    // A POSIX stream carries bytes as they are.
+}
+
+bool isTerminal(std::FILE* stream)
+{
+    return isatty(fileno(stream)) == 1;
+}
+
 } // namespace qb::platform

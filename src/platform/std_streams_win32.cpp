@@ -3,8 +3,11 @@
 // _dup2.
 #include "std_streams.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 namespace qb::platform {
 
@@ -50,6 +53,36 @@ QuietStandardError::~QuietStandardError()
     std::fflush(stderr);
     _dup2(saved_, StandardErrorFd);
     _close(saved_);
+}
+
+std::vector<std::string> programArguments(int argc, char** argv)
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(wcslen(wide[i]));
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+        if (bytes > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], length, &argument[0], bytes, nullptr, nullptr);
+        arguments.push_back(argument);
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+void useBinaryMode(std::FILE* stream)
+{
+    _setmode(_fileno(stream), _O_BINARY);
+}
+
+bool isTerminal(std::FILE* stream)
+{
+    return _isatty(_fileno(stream)) != 0;
 }
 
 } // namespace qb::platform
