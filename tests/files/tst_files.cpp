@@ -69,6 +69,9 @@ private slots:
     void replaceRefusals();
     void pendingFileCommitOrAbandon_data();
     void pendingFileCommitOrAbandon();
+    void lockHeldOncePerProcess();
+    void reservedDeviceNames_data();
+    void reservedDeviceNames();
 
 private:
     QTemporaryDir dir_;
@@ -252,6 +255,59 @@ void TestFiles::pendingFileCommitOrAbandon()
         qb::files::abandonPendingFile(&pending);
     QCOMPARE(readAll(path), commit ? QByteArray("new") : QByteArray("old"));
     QCOMPARE(othersIn(folder.path(), {"out.mp2"}), QStringList());
+}
+
+void TestFiles::lockHeldOncePerProcess()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("shared.cfg");
+    qb::files::SaveTarget target;
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::ResultOk);
+    qb::files::SaveLock first;
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::LockExclusive, &first), qb::ResultOk);
+    QCOMPARE(first.owned, 1);
+    QVERIFY(QFile::exists(folder.filePath(".shared.cfg.lock")));
+    // A nested save of this process finds the lock its own.
+    qb::files::SaveLock nested;
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::LockOrThisProcess, &nested),
+             qb::ResultOk);
+    QCOMPARE(nested.owned, 0);
+    qb::files::unlockSaveTarget(&nested);
+    QVERIFY(QFile::exists(folder.filePath(".shared.cfg.lock")));
+    qb::files::unlockSaveTarget(&first);
+    qb::files::closeSaveTarget(&target);
+    QCOMPARE(othersIn(folder.path(), {}), QStringList());
+}
+
+void TestFiles::reservedDeviceNames_data()
+{
+    QTest::addColumn<QString>("name");
+    // Windows takes these names for devices in every folder; elsewhere they are file names.
+#ifdef Q_OS_WIN
+    const bool device = true;
+#else
+    const bool device = false;
+#endif
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("NUL") << "NUL" << device;
+    QTest::newRow("con.cfg, any case and extension") << "con.cfg" << device;
+    QTest::newRow("COM1 .ini, trailing space") << "COM1 .ini" << device;
+    QTest::newRow("COM10 is a file") << "COM10.cfg" << false;
+    QTest::newRow("console.cfg is a file") << "console.cfg" << false;
+}
+
+void TestFiles::reservedDeviceNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(name).toUtf8();
+    Text text{"x=1\n", false};
+    QCOMPARE(qb::files::replaceFile(path.constData(), writeText, &text) == qb::ResultOk, !refused);
+    qb::files::ReadFile file;
+    QCOMPARE(qb::files::openReadFile(path.constData(), &file),
+             refused ? qb::files::FileOther : qb::files::FileRegular);
+    qb::files::closeReadFile(&file);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
