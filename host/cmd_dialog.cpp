@@ -6,13 +6,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "commands.h"
+#include "file_read.h"
 #include "save_lock.h"
 #include "settings_fields.h"
 
 namespace {
+
+// Whether something is at path, by its UTF-8 name as the module reads it (stat would say the
+// same on POSIX systems; an 8-bit stat misses such names on Windows).
+bool isThere(const std::string& path)
+{
+    const int32_t kind = qb::files::fileKind(path.c_str());
+    return kind != qb::files::kFileMissing && kind != qb::files::kFileUnreadable;
+}
 
 struct FlagName
 {
@@ -20,7 +28,7 @@ struct FlagName
     uint32_t bit;
 };
 
-const FlagName flagNames[] = {
+const FlagName kFlagNames[] = {
     {"basic", BasicPageFlag},
     {"files", FileButtonsFlag},
     {"no-initial-check", NoInitialCheckFlag},
@@ -43,7 +51,7 @@ bool parseFlags(const std::string& text, uint32_t& flags)
         std::string word =
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
-        for (const FlagName& f : flagNames) {
+        for (const FlagName& f : kFlagNames) {
             if (word == f.name) {
                 flags |= f.bit;
                 known = true;
@@ -80,8 +88,7 @@ int saveChanges(Module& module, const std::string& path, MPASettings& opened, MP
     }
     MPASettings now;
     std::memset(&now, 0, sizeof now);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && module.load(&now, path.c_str()) != MPA_RESULT_OK) {
+    if (isThere(path) && module.load(&now, path.c_str()) != MPA_RESULT_OK) {
         reportError("cannot load " + path + " again to save the changes; the file is unchanged");
         return 1;
     }
@@ -143,9 +150,7 @@ int commandDialog(Module& module, const Args& args)
 
     MPASettings settings;
     std::memset(&settings, 0, sizeof settings);
-    struct stat st;
-    if (!path.empty() && stat(path.c_str(), &st) == 0 &&
-        module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
+    if (!path.empty() && isThere(path) && module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
         reportError("cannot load " + path);
         return 1;
     }

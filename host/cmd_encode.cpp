@@ -10,6 +10,7 @@
 #include "encode_stream.h"
 #include "encoder_library.h"
 #include "file_save.h"
+#include "mpa_bitrates.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
@@ -22,11 +23,11 @@ namespace {
 bool sameAsInput(const std::string& in, const std::string& out)
 {
     qb::files::FileFacts output;
-    if (qb::files::fileFacts(out.c_str(), &output) != qb::ResultOk)
+    if (qb::files::fileFacts(out.c_str(), &output) != qb::kResultOk)
         return false;
     qb::files::FileFacts input;
     if ((in == "-" ? qb::files::standardInputFacts(&input)
-                   : qb::files::fileFacts(in.c_str(), &input)) != qb::ResultOk)
+                   : qb::files::fileFacts(in.c_str(), &input)) != qb::kResultOk)
         return false;
     return input.device == output.device && input.inode == output.inode;
 }
@@ -97,11 +98,6 @@ bool parseOptions(const Args& args, EncodeOptions& o)
     return true;
 }
 
-bool isMpeg1Rate(int rate)
-{
-    return rate == 32000 || rate == 44100 || rate == 48000;
-}
-
 } // namespace
 
 int commandEncode(Module& module, const Args& args)
@@ -122,15 +118,10 @@ int commandEncode(Module& module, const Args& args)
 
     EncoderLibrary library;
     std::string error;
-    if (!openEncoderLibrary(module, library, error)) {
+    if (!openEncoderLibrary(module, EncoderUse::Encode, library, error)) {
         reportError(error);
         return 1;
     }
-    struct LibraryCloser
-    {
-        EncoderLibrary& l;
-        ~LibraryCloser() { closeEncoderLibrary(l); }
-    } closer{library};
 
     PcmInput input;
     if (!input.open(o.in, error)) {
@@ -151,14 +142,14 @@ int commandEncode(Module& module, const Args& args)
         // No settings given: the MPEG-1 preset's defaults at the input's rate, or at 48 kHz
         // when the input's rate is not an MPEG-1 rate.
         settings.audio_type = MPA_PRESET_MPEG1;
-        settings.audio_frequency = isMpeg1Rate(input.rate()) ? input.rate() : 48000;
+        settings.audio_frequency = qb::mpa::isMpeg1Frequency(input.rate()) ? input.rate() : 48000;
         library.defaults(&settings, MPA_PRESET_MPEG1);
     }
 
     // The check runs here, with its messages on stderr; a refusal ends the encode before any
     // output exists.
-    MPAEncoder* encoder = nullptr;
-    const int32_t rc = library.open(stderrResource, &settings, &encoder);
+    int32_t rc = 0;
+    const EncoderPtr encoder = openEncoder(library, stderrResource, &settings, rc);
     if (rc == MPA_ENC_ERR_SETTINGS) {
         reportError("the settings check refused the settings; nothing was written");
         return 1;
@@ -167,18 +158,12 @@ int commandEncode(Module& module, const Args& args)
         reportError(std::string("cannot open the encoder: ") + encoderErrorText(rc));
         return 1;
     }
-    struct EncoderCloser
-    {
-        EncoderLibrary& l;
-        MPAEncoder*& e;
-        ~EncoderCloser() { l.close(e); }
-    } encoderCloser{library, encoder};
 
     EncodeJob job;
     job.library = &library;
     job.settings = settings;
     job.inputPath = o.in;
-    library.getInfo(encoder, &job.info);
+    library.getInfo(encoder.get(), &job.info);
     if (!input.start(job.info.channels, job.info.sample_rate, 0, error)) {
         reportError(error);
         return 1;
@@ -204,7 +189,7 @@ int commandEncode(Module& module, const Args& args)
         ok = encodeParallel(job, plan, std::min<int64_t>(o.jobs, plan.chunks), output, progress,
                             error);
     } else {
-        ok = encodeSingle(job, encoder, input, output, progress, error);
+        ok = encodeSingle(job, encoder.get(), input, output, progress, error);
     }
     progress.finish();
     if (ok && output.bytesWritten() == 0) {

@@ -110,10 +110,7 @@ int commandImport(Module& module, const Args& args)
         return 1;
     printSettings(settings, false);
     std::printf("# MPEG-%s Layer %d, %d Hz, %s, %d kbit/s%s\n",
-                settings.audio_frequency == 16000 || settings.audio_frequency == 22050 ||
-                        settings.audio_frequency == 24000
-                    ? "2"
-                    : "1",
+                qb::mpa::isLowerSamplingFrequency(settings.audio_frequency) ? "2" : "1",
                 settings.audio_layer, settings.audio_frequency, modeName(settings.audio_mode),
                 bitrateKbps(settings.audio_layer, settings.audio_frequency, settings.audio_bitrate),
                 settings.error_protection ? ", CRC" : "");

@@ -3,9 +3,9 @@
 // written, so a bad argument never leaves a half-changed file. The file's lock is held from the
 // load to the end of the save, so that a key another writer saved in between is not undone.
 #include <cstring>
-#include <sys/stat.h>
 
 #include "commands.h"
+#include "file_read.h"
 #include "save_lock.h"
 #include "settings_fields.h"
 
@@ -52,9 +52,10 @@ int commandSet(Module& module, const Args& args)
     }
     MPASettings settings;
     std::memset(&settings, 0, sizeof settings);
-    struct stat st;
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    // By its UTF-8 name, as the module reads it (an 8-bit stat would miss it on Windows).
+    const int32_t kind = qb::files::fileKind(path.c_str());
+    const bool exists = kind != qb::files::kFileMissing && kind != qb::files::kFileUnreadable;
+    if (kind == qb::files::kFileFolder) {
         reportError(path + " is a folder");
         return 1;
     }

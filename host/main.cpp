@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // mpa-config: a command-line host of the configuration module. It uses the module only as any
-// host would: dlopen, MPAConfigGetAPIExt, the entry points.
+// host would: load it, MPAConfigGetAPIExt, the entry points.
 #include <cstdio>
 #include <cstring>
 
 #include "commands.h"
+#include "dynlib.h"
 #include "std_streams.h"
 
 // The module's folder relative to the executable's: ../lib in the build tree and under a plain
@@ -16,10 +17,12 @@
 
 namespace {
 
-// The default module path: qb_config_mpa.so in QB_MODULE_RELATIVE_DIR beside the executable.
+// The default module path: qb_config_mpa.so (qb_config_mpa.dll on Windows) in
+// QB_MODULE_RELATIVE_DIR beside the executable.
 std::string defaultModulePath()
 {
-    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
+    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/" +
+           qb::dynlib::libraryFileName("qb_config_mpa");
 }
 
 const char usage[] =

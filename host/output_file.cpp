@@ -28,7 +28,7 @@ bool OutputFile::open(const std::string& path, std::string& error)
         return true;
     }
     errno = 0;
-    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::ResultOk) {
+    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::kResultOk) {
         error = "cannot write " + path + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
     }
@@ -37,7 +37,7 @@ bool OutputFile::open(const std::string& path, std::string& error)
         qb::files::closeSaveTarget(&target_);
         return false;
     }
-    if (qb::files::checkWritable(target_) != qb::ResultOk) {
+    if (qb::files::checkWritable(target_) != qb::kResultOk) {
         error = "cannot write " + path + ": the file is read-only";
         qb::files::closeSaveTarget(&target_);
         return false;
@@ -45,11 +45,11 @@ bool OutputFile::open(const std::string& path, std::string& error)
     // The pending file takes the target over; a failed inheritance of the old file's facts
     // leaves no temporary name behind.
     const int32_t begun = qb::files::beginPendingFile(&target_, 1, &pending_);
-    if (begun == qb::files::PendingFactsNotKept) {
+    if (begun == qb::files::kPendingFactsNotKept) {
         error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
         return false;
     }
-    if (begun != qb::ResultOk) {
+    if (begun != qb::kResultOk) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -60,7 +60,7 @@ bool OutputFile::open(const std::string& path, std::string& error)
 bool OutputFile::write(const uint8_t* data, std::size_t size, std::string& error)
 {
     if (!toStdout_) {
-        if (qb::files::writePendingFile(&pending_, data, size) != qb::ResultOk) {
+        if (qb::files::writePendingFile(&pending_, data, size) != qb::kResultOk) {
             error = "cannot write " + path_ + ": " + std::strerror(errno);
             return false;
         }
@@ -89,7 +89,7 @@ bool OutputFile::commit(std::string& error)
         return true;
     if (path_.empty())
         return false;
-    const bool committed = qb::files::commitPendingFile(&pending_) == qb::ResultOk;
+    const bool committed = qb::files::commitPendingFile(&pending_) == qb::kResultOk;
     if (!committed)
         error = "cannot write " + path_ + ": " + std::strerror(errno);
     path_.clear();

@@ -15,7 +15,7 @@
 #include "qb_enc_mpa.h"
 #include "std_streams.h"
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
 TWOLAME_MPEG_mode twolameMode(int32_t mode)
@@ -136,4 +136,4 @@ std::unique_ptr<Backend> makeLayer2Encoder(const EncoderParams& params)
     return encoder;
 }
 
-} // namespace qb_enc
+} // namespace qb::enc

@@ -16,7 +16,7 @@ bool FileSource::open(const char* path)
     if (path == nullptr || *path == '\0' || file_.handle != -1)
         return false;
     // Regular files only: a FIFO never blocks the open, a device or a folder is refused.
-    if (qb::files::openReadFile(path, &file_) != qb::files::FileRegular)
+    if (qb::files::openReadFile(path, &file_) != qb::files::kFileRegular)
         return false;
     size_ = file_.size;
     return true;

@@ -13,9 +13,9 @@ namespace qb::files {
 
 namespace {
 
-constexpr int TempTailLength = 6;
-const char* const TempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-const char* const TempTailAnyCharacters =
+constexpr int kTempTailLength = 6;
+const char* const kTempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+const char* const kTempTailAnyCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 } // namespace
@@ -34,21 +34,21 @@ int32_t temporaryName(const char* name, char* out, std::size_t room)
                static_cast<uint64_t>(seconds.count());
     }()};
     uint64_t bits = next.fetch_add(1, std::memory_order_relaxed);
-    char tail[TempTailLength + 1];
-    for (int i = 0; i < TempTailLength; ++i) {
-        tail[i] = TempTailCharacters[bits % 36];
+    char tail[kTempTailLength + 1];
+    for (int i = 0; i < kTempTailLength; ++i) {
+        tail[i] = kTempTailCharacters[bits % 36];
         bits /= 36;
     }
-    tail[TempTailLength] = '\0';
-    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(StemRoom), name,
+    tail[kTempTailLength] = '\0';
+    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(kStemRoom), name,
                                      currentProcessId(), tail);
-    return length > 0 && static_cast<std::size_t>(length) < room ? ResultOk : ResultFailed;
+    return length > 0 && static_cast<std::size_t>(length) < room ? kResultOk : kResultFailed;
 }
 
 int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
 {
-    char prefix[StemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(StemRoom), name);
+    char prefix[kStemRoom + 3];
+    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(kStemRoom), name);
     const std::size_t prefixLength = std::strlen(prefix);
     if (std::strncmp(entry, prefix, prefixLength) != 0)
         return 0;
@@ -58,8 +58,8 @@ int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
     if (digits == 0 || digits > 9 || p[digits] != '.')
         return 0;
     const char* tail = p + digits + 1;
-    if (std::strlen(tail) != TempTailLength ||
-        std::strspn(tail, TempTailAnyCharacters) != TempTailLength)
+    if (std::strlen(tail) != kTempTailLength ||
+        std::strspn(tail, kTempTailAnyCharacters) != kTempTailLength)
         return 0;
     *pid = std::strtol(p, nullptr, 10);
     return *pid > 0 ? 1 : 0;

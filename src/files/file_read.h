@@ -13,11 +13,12 @@
 namespace qb::files {
 
 // What a path names, links followed.
-constexpr int32_t FileUnreadable = -1; // there, but its kind cannot be found or it cannot be opened
-constexpr int32_t FileMissing = 0;     // nothing by that name (or the name is no file name)
-constexpr int32_t FileRegular = 1;
-constexpr int32_t FileFolder = 2;
-constexpr int32_t FileOther = 3; // a device, a pipe, a socket
+constexpr int32_t kFileUnreadable =
+    -1;                             // there, but its kind cannot be found or it cannot be opened
+constexpr int32_t kFileMissing = 0; // nothing by that name (or the name is no file name)
+constexpr int32_t kFileRegular = 1;
+constexpr int32_t kFileFolder = 2;
+constexpr int32_t kFileOther = 3; // a device, a pipe, a socket
 
 int32_t fileKind(const char* path);
 
@@ -28,10 +29,10 @@ struct ReadFile
     uint64_t size;   // when it was opened
 };
 
-// Opens path for binary reading when it is a regular file: FileRegular, with file filled in. A
+// Opens path for binary reading when it is a regular file: kFileRegular, with file filled in. A
 // pipe, a device or a folder is never opened (opening a pipe would wait for a writer): the
-// answer is its kind, FileMissing when nothing is there, FileUnreadable when it is there and
-// cannot be opened. file->handle is -1 unless the answer is FileRegular.
+// answer is its kind, kFileMissing when nothing is there, kFileUnreadable when it is there and
+// cannot be opened. file->handle is -1 unless the answer is kFileRegular.
 int32_t openReadFile(const char* path, ReadFile* file);
 
 // Reads up to room bytes from the file's current position: the count, 0 at the end, -1 when

@@ -15,10 +15,10 @@ namespace {
 int32_t kindOf(const struct stat& info)
 {
     if (S_ISREG(info.st_mode))
-        return FileRegular;
+        return kFileRegular;
     if (S_ISDIR(info.st_mode))
-        return FileFolder;
-    return FileOther;
+        return kFileFolder;
+    return kFileOther;
 }
 
 int descriptorOf(const ReadFile& file)
@@ -32,9 +32,9 @@ int32_t fileKind(const char* path)
 {
     struct stat info;
     if (!path || !path[0])
-        return FileMissing;
+        return kFileMissing;
     if (stat(path, &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileMissing : FileUnreadable;
+        return errno == ENOENT || errno == ENOTDIR ? kFileMissing : kFileUnreadable;
     return kindOf(info);
 }
 
@@ -43,28 +43,28 @@ int32_t openReadFile(const char* path, ReadFile* file)
     file->handle = -1;
     file->size = 0;
     if (!path || !path[0])
-        return FileMissing;
+        return kFileMissing;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
-            return FileMissing;
+            return kFileMissing;
         // A folder opens read-only; anything else that is there and refuses is unreadable.
-        return FileUnreadable;
+        return kFileUnreadable;
     }
     struct stat info;
     if (fstat(fd, &info) != 0) {
         close(fd);
-        return FileUnreadable;
+        return kFileUnreadable;
     }
     const int32_t kind = kindOf(info);
-    if (kind != FileRegular || info.st_size < 0) {
+    if (kind != kFileRegular || info.st_size < 0) {
         close(fd);
-        return kind == FileRegular ? FileUnreadable : kind;
+        return kind == kFileRegular ? kFileUnreadable : kind;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file->handle = fd;
     file->size = static_cast<uint64_t>(info.st_size);
-    return FileRegular;
+    return kFileRegular;
 }
 
 int64_t readFile(const ReadFile& file, void* buffer, std::size_t room)

@@ -24,32 +24,32 @@ HANDLE handleOf(const ReadFile& file)
 int32_t kindOfPath(const std::wstring& path)
 {
     if (path.empty())
-        return FileMissing;
+        return kFileMissing;
     if (win32::holdsReservedName(path))
-        return FileOther;
+        return kFileOther;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
                        error == ERROR_INVALID_NAME
-                   ? FileMissing
-                   : FileUnreadable;
+                   ? kFileMissing
+                   : kFileUnreadable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return FileFolder;
+        return kFileFolder;
     if (attributes & FILE_ATTRIBUTE_DEVICE)
-        return FileOther;
-    return FileRegular;
+        return kFileOther;
+    return kFileRegular;
 }
 
 // Longest single ReadFile call: its count is 32 bits.
-constexpr std::size_t ReadChunk = std::size_t(1) << 30;
+constexpr std::size_t kReadChunk = std::size_t(1) << 30;
 
 } // namespace
 
 int32_t fileKind(const char* path)
 {
-    return path && path[0] ? kindOfPath(win32::longPath(path)) : FileMissing;
+    return path && path[0] ? kindOfPath(win32::longPath(path)) : kFileMissing;
 }
 
 int32_t openReadFile(const char* path, ReadFile* file)
@@ -57,34 +57,34 @@ int32_t openReadFile(const char* path, ReadFile* file)
     file->handle = -1;
     file->size = 0;
     if (!path || !path[0])
-        return FileMissing;
+        return kFileMissing;
     const std::wstring wide = win32::longPath(path);
     const int32_t kind = kindOfPath(wide);
-    if (kind != FileRegular)
+    if (kind != kFileRegular)
         return kind;
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? FileMissing : FileUnreadable;
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? kFileMissing : kFileUnreadable;
     LARGE_INTEGER size;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        return FileOther;
+        return kFileOther;
     }
     if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
         CloseHandle(handle);
-        return FileUnreadable;
+        return kFileUnreadable;
     }
     file->handle = reinterpret_cast<intptr_t>(handle);
     file->size = static_cast<uint64_t>(size.QuadPart);
-    return FileRegular;
+    return kFileRegular;
 }
 
 int64_t readFile(const ReadFile& file, void* buffer, std::size_t room)
 {
     DWORD got = 0;
-    const DWORD wanted = static_cast<DWORD>(room < ReadChunk ? room : ReadChunk);
+    const DWORD wanted = static_cast<DWORD>(room < kReadChunk ? room : kReadChunk);
     if (!::ReadFile(handleOf(file), buffer, wanted, &got, nullptr))
         return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<int64_t>(got);
@@ -96,7 +96,7 @@ int64_t readFileAt(const ReadFile& file, uint64_t offset, void* buffer, std::siz
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    const DWORD wanted = static_cast<DWORD>(room < ReadChunk ? room : ReadChunk);
+    const DWORD wanted = static_cast<DWORD>(room < kReadChunk ? room : kReadChunk);
     if (!::ReadFile(handleOf(file), buffer, wanted, &got, &at))
         return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<int64_t>(got);

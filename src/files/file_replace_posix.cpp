@@ -131,7 +131,7 @@ enum class Outcome { Written, Failed, Unsupported };
 // The new file's metadata and text.
 bool fillTempFile(int fd, const SaveTarget& target, ContentWriter write, void* context)
 {
-    return inheritFileFacts(fd, target) == ResultOk && writeTempFileGuarded(fd, write, context);
+    return inheritFileFacts(fd, target) == kResultOk && writeTempFileGuarded(fd, write, context);
 }
 
 // The save through an unnamed temporary file in the target's folder. Unsupported when the
@@ -156,10 +156,10 @@ Outcome replaceThroughUnnamed(const SaveTarget& target, ContentWriter write, voi
         return errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP ? Outcome::Unsupported
                                                                         : Outcome::Failed;
     }
-    char tempName[NameRoom];
+    char tempName[kNameRoom];
     int linked = -1;
     for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-        if (temporaryName(target.name, tempName, sizeof tempName) != ResultOk)
+        if (temporaryName(target.name, tempName, sizeof tempName) != kResultOk)
             break;
         linked = linkUnnamed(fd, target, tempName);
         if (linked != 0 && errno != EEXIST)
@@ -182,10 +182,10 @@ Outcome replaceThroughUnnamed(const SaveTarget& target, ContentWriter write, voi
 // The save through a named temporary file, for file systems without unnamed files.
 bool replaceThroughNamed(const SaveTarget& target, ContentWriter write, void* context)
 {
-    char tempName[NameRoom];
+    char tempName[kNameRoom];
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        if (temporaryName(target.name, tempName, sizeof tempName) != ResultOk)
+        if (temporaryName(target.name, tempName, sizeof tempName) != kResultOk)
             return false;
         fd = openat(folderOf(target), tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
@@ -206,10 +206,10 @@ bool replaceThroughNamed(const SaveTarget& target, ContentWriter write, void* co
 // folder and a fixed buffer for its name, set before the handlers are installed and cleared
 // before they are removed.
 int signalFolder = -1;
-char signalName[NameRoom];
+char signalName[kNameRoom];
 volatile sig_atomic_t haveSignalName = 0;
 
-const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTemporaryAndDie(int sig)
 {
@@ -221,7 +221,7 @@ extern "C" void removeTemporaryAndDie(int sig)
 
 void installHandlers(bool on)
 {
-    for (int sig : cleanupSignals) {
+    for (int sig : kCleanupSignals) {
         struct sigaction action
         {
         };
@@ -252,7 +252,7 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         if (temporaryName(pending->target.name, pending->temporaryName,
-                          sizeof pending->temporaryName) != ResultOk)
+                          sizeof pending->temporaryName) != kResultOk)
             break;
         fd = openat(folderOf(pending->target), pending->temporaryName,
                     O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -264,7 +264,7 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
         closeSaveTarget(&pending->target);
         pending->temporaryName[0] = '\0';
         errno = error;
-        return ResultFailed;
+        return kResultFailed;
     }
     pending->handle = fd;
     if (removeOnSignals) {
@@ -274,11 +274,11 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
         installHandlers(true);
     }
     // The mode a new file gets under the umask, or what the file it replaces had.
-    if (inheritFileFacts(fd, pending->target) != ResultOk) {
+    if (inheritFileFacts(fd, pending->target) != kResultOk) {
         abandonPendingFile(pending);
-        return PendingFactsNotKept;
+        return kPendingFactsNotKept;
     }
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size)
@@ -291,18 +291,18 @@ int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t siz
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
-            return ResultFailed;
+            return kResultFailed;
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t commitPendingFile(PendingFile* pending)
 {
     if (pending->handle < 0)
-        return ResultFailed;
+        return kResultFailed;
     const int fd = static_cast<int>(pending->handle);
     pending->handle = -1;
     if (fsync(fd) != 0 || close(fd) != 0 ||
@@ -311,12 +311,12 @@ int32_t commitPendingFile(PendingFile* pending)
         const int error = errno;
         abandonPendingFile(pending);
         errno = error;
-        return ResultFailed;
+        return kResultFailed;
     }
     releaseSignalName(*pending);
     closeSaveTarget(&pending->target);
     pending->temporaryName[0] = '\0';
-    return ResultOk;
+    return kResultOk;
 }
 
 void abandonPendingFile(PendingFile* pending)
@@ -340,26 +340,26 @@ const char* textLineEnd()
 int32_t replaceFile(const char* path, ContentWriter write, void* context)
 {
     if (!path || !path[0] || !write)
-        return ResultFailed;
+        return kResultFailed;
     SaveTarget target;
-    if (openSaveTarget(path, &target) != ResultOk)
-        return ResultFailed;
-    int32_t result = ResultFailed;
+    if (openSaveTarget(path, &target) != kResultOk)
+        return kResultFailed;
+    int32_t result = kResultFailed;
     // A folder, a device or a pipe is never replaced, nor a file that may not be written.
     if (target.exists && !target.facts.regular) {
-        result = ResultFailed;
-    } else if (checkWritable(target) != ResultOk) {
-        result = ResultNotWritable;
+        result = kResultFailed;
+    } else if (checkWritable(target) != kResultOk) {
+        result = kResultNotWritable;
     } else {
         removeStaleTemporaries(target);
         switch (replaceThroughUnnamed(target, write, context)) {
         case Outcome::Written:
-            result = ResultOk;
+            result = kResultOk;
             break;
         case Outcome::Failed:
             break;
         case Outcome::Unsupported:
-            result = replaceThroughNamed(target, write, context) ? ResultOk : ResultFailed;
+            result = replaceThroughNamed(target, write, context) ? kResultOk : kResultFailed;
             break;
         }
     }

@@ -28,8 +28,8 @@ namespace qb::files {
 namespace {
 
 // How long a rename over the target is retried while another program holds the target.
-constexpr int RenameRetryMilliseconds = 2000;
-constexpr int RenamePauseMilliseconds = 25;
+constexpr int kRenameRetryMilliseconds = 2000;
+constexpr int kRenamePauseMilliseconds = 25;
 
 bool markForDeletion(HANDLE file, bool remove)
 {
@@ -75,14 +75,14 @@ bool renameOver(HANDLE file, const std::wstring& path)
     rename->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
     path.copy(rename->FileName, path.size());
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(RenameRetryMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenameRetryMilliseconds);
     for (;;) {
         if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(bytes)))
             return true;
         if (!win32::isTransientSharingError(GetLastError()) ||
             std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(RenamePauseMilliseconds));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRenamePauseMilliseconds));
     }
 }
 
@@ -142,7 +142,7 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
     for (int attempt = 0; !folder.empty() && attempt < 100 && file == INVALID_HANDLE_VALUE;
          ++attempt) {
         if (temporaryName(pending->target.name, pending->temporaryName,
-                          sizeof pending->temporaryName) != ResultOk)
+                          sizeof pending->temporaryName) != kResultOk)
             break;
         const std::wstring path = folder + win32::widen(pending->temporaryName);
         file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
@@ -154,7 +154,7 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
         takeLastError();
         closeSaveTarget(&pending->target);
         pending->temporaryName[0] = '\0';
-        return ResultFailed;
+        return kResultFailed;
     }
     pending->handle = reinterpret_cast<intptr_t>(file);
     if (!markForDeletion(file, true)) {
@@ -162,13 +162,13 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
         const int error = errno;
         abandonPendingFile(pending);
         errno = error;
-        return ResultFailed;
+        return kResultFailed;
     }
-    if (inheritFileFacts(pending->handle, pending->target) != ResultOk) {
+    if (inheritFileFacts(pending->handle, pending->target) != kResultOk) {
         abandonPendingFile(pending);
-        return PendingFactsNotKept;
+        return kPendingFactsNotKept;
     }
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size)
@@ -181,18 +181,18 @@ int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t siz
                        nullptr) ||
             written == 0) {
             takeLastError();
-            return ResultFailed;
+            return kResultFailed;
         }
         bytes += written;
         size -= written;
     }
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t commitPendingFile(PendingFile* pending)
 {
     if (pending->handle == -1)
-        return ResultFailed;
+        return kResultFailed;
     const HANDLE file = reinterpret_cast<HANDLE>(pending->handle);
     const std::wstring folder = folderPathOf(pending->target);
     const bool renamed = !folder.empty() && FlushFileBuffers(file) &&
@@ -203,13 +203,13 @@ int32_t commitPendingFile(PendingFile* pending)
         const int error = errno;
         abandonPendingFile(pending);
         errno = error;
-        return ResultFailed;
+        return kResultFailed;
     }
     CloseHandle(file);
     pending->handle = -1;
     pending->temporaryName[0] = '\0';
     closeSaveTarget(&pending->target);
-    return ResultOk;
+    return kResultOk;
 }
 
 void abandonPendingFile(PendingFile* pending)
@@ -227,25 +227,25 @@ void abandonPendingFile(PendingFile* pending)
 int32_t replaceFile(const char* path, ContentWriter write, void* context)
 {
     if (!path || !path[0] || !write)
-        return ResultFailed;
+        return kResultFailed;
     SaveTarget target;
-    if (openSaveTarget(path, &target) != ResultOk)
-        return ResultFailed;
+    if (openSaveTarget(path, &target) != kResultOk)
+        return kResultFailed;
     // A folder, a device or a pipe is never replaced, nor a file that may not be written.
     if (target.exists && !target.facts.regular) {
         closeSaveTarget(&target);
-        return ResultFailed;
+        return kResultFailed;
     }
-    if (checkWritable(target) != ResultOk) {
+    if (checkWritable(target) != kResultOk) {
         closeSaveTarget(&target);
-        return ResultNotWritable;
+        return kResultNotWritable;
     }
     PendingFile pending;
-    if (beginPendingFile(&target, 0, &pending) != ResultOk)
-        return ResultFailed;
+    if (beginPendingFile(&target, 0, &pending) != kResultOk)
+        return kResultFailed;
     if (!writeContent(reinterpret_cast<HANDLE>(pending.handle), write, context)) {
         abandonPendingFile(&pending);
-        return ResultFailed;
+        return kResultFailed;
     }
     return commitPendingFile(&pending);
 }

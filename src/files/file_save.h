@@ -16,14 +16,14 @@
 namespace qb::files {
 
 // Room of a name inside a folder, with its zero byte.
-constexpr std::size_t NameRoom = 256;
+constexpr std::size_t kNameRoom = 256;
 
 // Longest part of a file's name that goes into the names of its temporary and lock files, so
 // that those stay within the folder's name limit.
-constexpr std::size_t StemRoom = 200;
+constexpr std::size_t kStemRoom = 200;
 
 // How long a save waits for another writer's lock before it gives up.
-constexpr int32_t LockWaitMilliseconds = 10000;
+constexpr int32_t kLockWaitMilliseconds = 10000;
 
 // What the system says about a file: identity, permission bits and ownership.
 struct FileFacts
@@ -43,35 +43,35 @@ struct FileFacts
 // reserved device name (CON, NUL, COM1, ...) is no file name.
 struct SaveTarget
 {
-    intptr_t folder;     // open folder (descriptor or handle), -1 when none
-    char name[NameRoom]; // the file's name in it
-    int32_t exists;      // 1 when the file is there (0: a new file, or a link to none)
-    FileFacts facts;     // of the existing file
+    intptr_t folder;      // open folder (descriptor or handle), -1 when none
+    char name[kNameRoom]; // the file's name in it
+    int32_t exists;       // 1 when the file is there (0: a new file, or a link to none)
+    FileFacts facts;      // of the existing file
 };
 
-// Fills target for path. ResultOk, or ResultFailed (no such folder, a loop of links, a name that
+// Fills target for path. kResultOk, or kResultFailed (no such folder, a loop of links, a name that
 // is no file name such as "dir/" or ".."); target->folder is -1 after a failure.
 int32_t openSaveTarget(const char* path, SaveTarget* target);
 void closeSaveTarget(SaveTarget* target);
 
-// Whether this process may write the existing file: ResultOk, or ResultNotWritable. The
+// Whether this process may write the existing file: kResultOk, or kResultNotWritable. The
 // permission bits (and ACL) of the file decide for an ordinary process; a privileged one, which
 // the bits do not stop, still leaves a file alone that no one may write (mode 0444). A new file
-// is ResultOk.
+// is kResultOk.
 int32_t checkWritable(const SaveTarget& target);
 
 // Gives the new file open as fd (a descriptor; on Windows a handle) what made the old one the
 // user's: its owner and group (only the group when the owner may not be given away, and neither
 // when not even that is allowed), its permission bits, its POSIX ACL and its user.* extended
-// attributes. A new file gets 0666 under the creation mask instead. ResultOk, or ResultFailed when
-// the mode, the ACL or an attribute could not be given (the new file would expose or lose what the
-// old one had).
+// attributes. A new file gets 0666 under the creation mask instead. kResultOk, or kResultFailed
+// when the mode, the ACL or an attribute could not be given (the new file would expose or lose what
+// the old one had).
 int32_t inheritFileFacts(intptr_t fd, const SaveTarget& target);
 
-// The facts of the file at path (links followed); ResultOk or ResultFailed.
+// The facts of the file at path (links followed); kResultOk or kResultFailed.
 int32_t fileFacts(const char* path, FileFacts* facts);
 
-// The facts of what standard input reads; ResultOk or ResultFailed.
+// The facts of what standard input reads; kResultOk or kResultFailed.
 int32_t standardInputFacts(FileFacts* facts);
 
 // Whether a and b name one file (device and inode, links followed); 0 when either is missing.
@@ -83,19 +83,20 @@ int32_t sameFile(const char* a, const char* b);
 // file it leaves is taken over.
 struct SaveLock
 {
-    intptr_t fd;         // the lock file (descriptor or handle), -1 when none
-    intptr_t folder;     // the folder the lock file is in
-    char name[NameRoom]; // the lock file's name
-    int32_t owned;       // 1 when this call took the lock (and releases it)
+    intptr_t fd;          // the lock file (descriptor or handle), -1 when none
+    intptr_t folder;      // the folder the lock file is in
+    char name[kNameRoom]; // the lock file's name
+    int32_t owned;        // 1 when this call took the lock (and releases it)
 };
 
 // Scope of lockSaveTarget.
-constexpr int32_t LockExclusive = 0;     // wait for every other holder
-constexpr int32_t LockOrThisProcess = 1; // a lock this process already holds counts as held
+constexpr int32_t kLockExclusive = 0;     // wait for every other holder
+constexpr int32_t kLockOrThisProcess = 1; // a lock this process already holds counts as held
 
-// Takes the lock of target, waiting up to LockWaitMilliseconds. ResultOk (lock->owned tells
-// whether it was taken here or already held by this process, with LockOrThisProcess), ResultLocked
-// when another holder kept it all that time, ResultFailed when no lock file can be made.
+// Takes the lock of target, waiting up to kLockWaitMilliseconds. kResultOk (lock->owned tells
+// whether it was taken here or already held by this process, with kLockOrThisProcess),
+// kResultLocked when another holder kept it all that time, kResultFailed when no lock file can be
+// made.
 int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock);
 void unlockSaveTarget(SaveLock* lock);
 
@@ -103,7 +104,7 @@ void unlockSaveTarget(SaveLock* lock);
 long currentProcessId();
 
 // Writes into out a fresh temporary name for a file named name: ".<name>.<pid>.<six
-// characters>", the name cut at StemRoom characters. Two calls of one process, from any threads,
+// characters>", the name cut at kStemRoom characters. Two calls of one process, from any threads,
 // never give the same name.
 int32_t temporaryName(const char* name, char* out, std::size_t room);
 
@@ -129,7 +130,7 @@ using ContentWriter = bool (*)(std::FILE* out, void* context);
 // Windows the temporary file is marked for deletion until it is complete, renamed over the
 // target by handle, and the rename is retried for a while when another program (a virus
 // scanner, an indexer) holds the target open.
-// ResultOk, ResultNotWritable (a read-only target), ResultNoMemory, or ResultFailed.
+// kResultOk, kResultNotWritable (a read-only target), kResultNoMemory, or kResultFailed.
 int32_t replaceFile(const char* path, ContentWriter write, void* context);
 
 // A replacement written piece by piece (a stream of unknown length): the temporary file beside
@@ -137,9 +138,9 @@ int32_t replaceFile(const char* path, ContentWriter write, void* context);
 // commit the old file is untouched.
 struct PendingFile
 {
-    SaveTarget target;            // the file replaced; its folder stays open
-    intptr_t handle;              // the temporary file (descriptor or handle), -1 when none
-    char temporaryName[NameRoom]; // its name in the target's folder
+    SaveTarget target;             // the file replaced; its folder stays open
+    intptr_t handle;               // the temporary file (descriptor or handle), -1 when none
+    char temporaryName[kNameRoom]; // its name in the target's folder
 };
 
 // Starts the replacement of target, which the pending file takes over (closed with it): makes
@@ -148,15 +149,15 @@ struct PendingFile
 // removeOnSignals, a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary file before the
 // process ends as the signal says (one pending file per process may ask for it; Windows has no
 // such signals, and there the temporary file is marked for deletion until the commit, so a
-// process that ends leaves nothing behind). ResultOk, PendingFactsNotKept when the new file
-// cannot be given the old one's mode, ACL or attributes (nothing is left then), or ResultFailed
+// process that ends leaves nothing behind). kResultOk, kPendingFactsNotKept when the new file
+// cannot be given the old one's mode, ACL or attributes (nothing is left then), or kResultFailed
 // with errno telling why.
-constexpr int32_t PendingFactsNotKept = 100;
+constexpr int32_t kPendingFactsNotKept = 100;
 int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFile* pending);
-// Writes all of data: ResultOk, or ResultFailed with errno telling why.
+// Writes all of data: kResultOk, or kResultFailed with errno telling why.
 int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size);
 // Flushes the temporary file to the disk and renames it over the target (on Windows retried
-// while another program holds the target). ResultOk, or ResultFailed with errno telling why;
+// while another program holds the target). kResultOk, or kResultFailed with errno telling why;
 // the temporary file is removed then. The pending file is closed either way.
 int32_t commitPendingFile(PendingFile* pending);
 // Removes the temporary file and closes the pending file; nothing when it is closed.

@@ -63,7 +63,7 @@ HANDLE openForFacts(const std::wstring& path)
 }
 
 // The milliseconds between tries of a lock or a rename that another holder keeps.
-constexpr int RetryPauseMilliseconds = 20;
+constexpr int kRetryPauseMilliseconds = 20;
 
 // Whether the lock file open as handle names this process as its holder.
 bool heldByThisProcess(HANDLE handle)
@@ -108,18 +108,18 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
     target->exists = 0;
     std::memset(&target->facts, 0, sizeof target->facts);
     if (!path || !path[0])
-        return ResultFailed;
+        return kResultFailed;
     const std::size_t given = std::strlen(path);
     if (path[given - 1] == '/' || path[given - 1] == '\\')
-        return ResultFailed;
+        return kResultFailed;
     const std::wstring full = win32::longPath(path);
     const std::size_t slash = full.rfind(L'\\');
     if (full.empty() || slash == std::wstring::npos || win32::holdsReservedName(full))
-        return ResultFailed;
+        return kResultFailed;
     const std::wstring name = full.substr(slash + 1);
     const std::string utf8 = win32::narrow(name.c_str(), name.size());
-    if (utf8.empty() || utf8.size() >= NameRoom || utf8 == "." || utf8 == "..")
-        return ResultFailed;
+    if (utf8.empty() || utf8.size() >= kNameRoom || utf8 == "." || utf8 == "..")
+        return kResultFailed;
     std::wstring folderPath = full.substr(0, slash);
     // "\\?\C:" names the drive, not its root folder.
     if (folderPath.size() == 6 && folderPath[5] == L':')
@@ -129,7 +129,7 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE)
-        return ResultFailed;
+        return kResultFailed;
     std::memcpy(target->name, utf8.c_str(), utf8.size() + 1);
     const HANDLE file = openForFacts(full);
     if (file != INVALID_HANDLE_VALUE) {
@@ -137,15 +137,15 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
         CloseHandle(file);
         if (!known) {
             CloseHandle(folder);
-            return ResultFailed;
+            return kResultFailed;
         }
         target->exists = 1;
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         CloseHandle(folder);
-        return ResultFailed;
+        return kResultFailed;
     }
     target->folder = reinterpret_cast<intptr_t>(folder);
-    return ResultOk;
+    return kResultOk;
 }
 
 void closeSaveTarget(SaveTarget* target)
@@ -158,72 +158,72 @@ void closeSaveTarget(SaveTarget* target)
 int32_t checkWritable(const SaveTarget& target)
 {
     if (!target.exists)
-        return ResultOk;
+        return kResultOk;
     if ((target.facts.mode & 0222) == 0)
-        return ResultNotWritable;
+        return kResultNotWritable;
     // The ACL decides too: open the file for writing its data, without changing it.
     const std::wstring path = pathIn(folderOf(target), target.name);
     const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_ACCESS_DENIED ? ResultNotWritable : ResultOk;
+        return GetLastError() == ERROR_ACCESS_DENIED ? kResultNotWritable : kResultOk;
     CloseHandle(file);
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t inheritFileFacts(intptr_t handle, const SaveTarget& target)
 {
     if (!target.exists)
-        return ResultOk;
+        return kResultOk;
     // The attributes users set on a file (hidden, not indexed, archive) stay; read-only never
     // reaches here (checkWritable).
     const std::wstring path = pathIn(folderOf(target), target.name);
     const DWORD old = GetFileAttributesW(path.c_str());
     if (old == INVALID_FILE_ATTRIBUTES)
-        return ResultFailed;
+        return kResultFailed;
     const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept == 0)
-        return ResultOk;
+        return kResultOk;
     FILE_BASIC_INFO info;
     if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle), FileBasicInfo, &info,
                                       sizeof info))
-        return ResultFailed;
+        return kResultFailed;
     info.FileAttributes = (info.FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | kept;
     return SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), FileBasicInfo, &info,
                                       sizeof info)
-               ? ResultOk
-               : ResultFailed;
+               ? kResultOk
+               : kResultFailed;
 }
 
 int32_t fileFacts(const char* path, FileFacts* facts)
 {
     if (!path || !path[0])
-        return ResultFailed;
+        return kResultFailed;
     const std::wstring wide = win32::longPath(path);
     if (wide.empty() || win32::holdsReservedName(wide))
-        return ResultFailed;
+        return kResultFailed;
     const HANDLE file = openForFacts(wide);
     if (file == INVALID_HANDLE_VALUE)
-        return ResultFailed;
+        return kResultFailed;
     const bool known = factsOfHandle(file, facts);
     CloseHandle(file);
-    return known ? ResultOk : ResultFailed;
+    return known ? kResultOk : kResultFailed;
 }
 
 int32_t standardInputFacts(FileFacts* facts)
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    return input && input != INVALID_HANDLE_VALUE && factsOfHandle(input, facts) ? ResultOk
-                                                                                 : ResultFailed;
+    return input && input != INVALID_HANDLE_VALUE && factsOfHandle(input, facts) ? kResultOk
+                                                                                 : kResultFailed;
 }
 
 int32_t sameFile(const char* a, const char* b)
 {
     FileFacts first;
     FileFacts second;
-    return fileFacts(a, &first) == ResultOk && fileFacts(b, &second) == ResultOk &&
+    return fileFacts(a, &first) == kResultOk && fileFacts(b, &second) == kResultOk &&
                    first.device == second.device && first.inode == second.inode
                ? 1
                : 0;
@@ -235,14 +235,14 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
     lock->folder = -1;
     lock->owned = 0;
     if (target.folder == -1)
-        return ResultFailed;
-    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(StemRoom),
+        return kResultFailed;
+    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(kStemRoom),
                   target.name);
     const std::wstring path = pathIn(folderOf(target), lock->name);
     if (path.empty())
-        return ResultFailed;
+        return kResultFailed;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMilliseconds);
     for (;;) {
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -250,7 +250,7 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
         // A lock file that its holder is removing refuses to open until it is gone.
         const DWORD openError = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
         if (file == INVALID_HANDLE_VALUE && openError != ERROR_ACCESS_DENIED)
-            return ResultFailed;
+            return kResultFailed;
         if (file != INVALID_HANDLE_VALUE) {
             OVERLAPPED at = {};
             if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -259,24 +259,24 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
                     markHolder(file);
                     lock->fd = reinterpret_cast<intptr_t>(file);
                     lock->owned = 1;
-                    return ResultOk;
+                    return kResultOk;
                 }
                 CloseHandle(file);
                 continue;
             }
             const DWORD error = GetLastError();
-            if (error == ERROR_LOCK_VIOLATION && scope == LockOrThisProcess &&
+            if (error == ERROR_LOCK_VIOLATION && scope == kLockOrThisProcess &&
                 heldByThisProcess(file)) {
                 CloseHandle(file);
-                return ResultOk;
+                return kResultOk;
             }
             CloseHandle(file);
             if (error != ERROR_LOCK_VIOLATION)
-                return ResultFailed;
+                return kResultFailed;
         }
         if (std::chrono::steady_clock::now() >= deadline)
-            return ResultLocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMilliseconds));
+            return kResultLocked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMilliseconds));
     }
 }
 

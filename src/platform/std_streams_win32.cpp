@@ -13,7 +13,7 @@ namespace qb::platform {
 
 namespace {
 
-constexpr int StandardErrorFd = 2;
+constexpr int kStandardErrorFd = 2;
 
 } // namespace
 
@@ -38,8 +38,8 @@ QuietStandardError::QuietStandardError()
     const int null = _open("NUL", _O_WRONLY | _O_NOINHERIT);
     if (null < 0)
         return;
-    saved_ = _dup(StandardErrorFd);
-    if (saved_ >= 0 && _dup2(null, StandardErrorFd) < 0) {
+    saved_ = _dup(kStandardErrorFd);
+    if (saved_ >= 0 && _dup2(null, kStandardErrorFd) < 0) {
         _close(saved_);
         saved_ = -1;
     }
@@ -51,7 +51,7 @@ QuietStandardError::~QuietStandardError()
     if (saved_ < 0)
         return;
     std::fflush(stderr);
-    _dup2(saved_, StandardErrorFd);
+    _dup2(saved_, kStandardErrorFd);
     _close(saved_);
 }
 

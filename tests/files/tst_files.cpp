@@ -83,14 +83,14 @@ void TestFiles::kindOfEachPath_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("opened");
     QTest::newRow("regular file opens")
-        << "file" << qb::files::FileRegular << qb::files::FileRegular;
+        << "file" << qb::files::kFileRegular << qb::files::kFileRegular;
     QTest::newRow("missing file is missing")
-        << "" << qb::files::FileMissing << qb::files::FileMissing;
+        << "" << qb::files::kFileMissing << qb::files::kFileMissing;
     QTest::newRow("folder is never opened")
-        << "folder" << qb::files::FileFolder << qb::files::FileFolder;
+        << "folder" << qb::files::kFileFolder << qb::files::kFileFolder;
 #ifdef Q_OS_UNIX
     QTest::newRow("pipe is never opened, without waiting")
-        << "fifo" << qb::files::FileOther << qb::files::FileOther;
+        << "fifo" << qb::files::kFileOther << qb::files::kFileOther;
 #endif
 }
 
@@ -113,7 +113,7 @@ void TestFiles::kindOfEachPath()
     QCOMPARE(qb::files::fileKind(name.constData()), kind);
     qb::files::ReadFile file;
     QCOMPARE(qb::files::openReadFile(name.constData(), &file), opened);
-    QCOMPARE(file.handle != -1, opened == qb::files::FileRegular);
+    QCOMPARE(file.handle != -1, opened == qb::files::kFileRegular);
     qb::files::closeReadFile(&file);
 }
 
@@ -132,7 +132,7 @@ void TestFiles::readsBytesPastFourGiB()
     }
     qb::files::ReadFile file;
     QCOMPARE(qb::files::openReadFile(QFile::encodeName(path).constData(), &file),
-             qb::files::FileRegular);
+             qb::files::kFileRegular);
     QCOMPARE(file.size, uint64_t(marker + 4));
     char bytes[8] = {};
     QCOMPARE(qb::files::readFileAt(file, uint64_t(marker), bytes, sizeof bytes), int64_t(4));
@@ -151,7 +151,7 @@ void TestFiles::readsWholeFileInPieces()
     QVERIFY(writeAll(path, bytes));
     qb::files::ReadFile file;
     QCOMPARE(qb::files::openReadFile(QFile::encodeName(path).constData(), &file),
-             qb::files::FileRegular);
+             qb::files::kFileRegular);
     QByteArray got;
     char piece[3];
     for (int64_t n; (n = qb::files::readFile(file, piece, sizeof piece)) > 0;)
@@ -190,7 +190,7 @@ void TestFiles::replaceKeepsOldFileOnFailure()
         QVERIFY(writeAll(path, "old\n"));
     Text text{"new\n", fails};
     const int32_t result = qb::files::replaceFile(path.toUtf8().constData(), writeText, &text);
-    QCOMPARE(result, fails ? qb::ResultFailed : qb::ResultOk);
+    QCOMPARE(result, fails ? qb::kResultFailed : qb::kResultOk);
     if (fails)
         QCOMPARE(QFile::exists(path) ? readAll(path) : QByteArray(),
                  exists ? QByteArray("old\n") : QByteArray());
@@ -203,9 +203,9 @@ void TestFiles::replaceRefusals_data()
 {
     QTest::addColumn<QString>("make");
     QTest::addColumn<int>("result");
-    QTest::newRow("read-only file is refused") << "read-only" << qb::ResultNotWritable;
-    QTest::newRow("folder is never replaced") << "folder" << qb::ResultFailed;
-    QTest::newRow("name ending in a separator is no file") << "slash" << qb::ResultFailed;
+    QTest::newRow("read-only file is refused") << "read-only" << qb::kResultNotWritable;
+    QTest::newRow("folder is never replaced") << "folder" << qb::kResultFailed;
+    QTest::newRow("name ending in a separator is no file") << "slash" << qb::kResultFailed;
 }
 
 void TestFiles::replaceRefusals()
@@ -243,14 +243,14 @@ void TestFiles::pendingFileCommitOrAbandon()
     const QString path = folder.filePath("out.mp2");
     QVERIFY(writeAll(path, "old"));
     qb::files::SaveTarget target;
-    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::ResultOk);
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::kResultOk);
     qb::files::PendingFile pending;
-    QCOMPARE(qb::files::beginPendingFile(&target, 0, &pending), qb::ResultOk);
+    QCOMPARE(qb::files::beginPendingFile(&target, 0, &pending), qb::kResultOk);
     QCOMPARE(target.folder, intptr_t(-1));
-    QCOMPARE(qb::files::writePendingFile(&pending, "new", 3), qb::ResultOk);
+    QCOMPARE(qb::files::writePendingFile(&pending, "new", 3), qb::kResultOk);
     QCOMPARE(readAll(path), QByteArray("old"));
     if (commit)
-        QCOMPARE(qb::files::commitPendingFile(&pending), qb::ResultOk);
+        QCOMPARE(qb::files::commitPendingFile(&pending), qb::kResultOk);
     else
         qb::files::abandonPendingFile(&pending);
     QCOMPARE(readAll(path), commit ? QByteArray("new") : QByteArray("old"));
@@ -262,15 +262,15 @@ void TestFiles::lockHeldOncePerProcess()
     QTemporaryDir folder;
     const QString path = folder.filePath("shared.cfg");
     qb::files::SaveTarget target;
-    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::ResultOk);
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::kResultOk);
     qb::files::SaveLock first;
-    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::LockExclusive, &first), qb::ResultOk);
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::kLockExclusive, &first), qb::kResultOk);
     QCOMPARE(first.owned, 1);
     QVERIFY(QFile::exists(folder.filePath(".shared.cfg.lock")));
     // A nested save of this process finds the lock its own.
     qb::files::SaveLock nested;
-    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::LockOrThisProcess, &nested),
-             qb::ResultOk);
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::kLockOrThisProcess, &nested),
+             qb::kResultOk);
     QCOMPARE(nested.owned, 0);
     qb::files::unlockSaveTarget(&nested);
     QVERIFY(QFile::exists(folder.filePath(".shared.cfg.lock")));
@@ -303,10 +303,10 @@ void TestFiles::reservedDeviceNames()
     QTemporaryDir folder;
     const QByteArray path = folder.filePath(name).toUtf8();
     Text text{"x=1\n", false};
-    QCOMPARE(qb::files::replaceFile(path.constData(), writeText, &text) == qb::ResultOk, !refused);
+    QCOMPARE(qb::files::replaceFile(path.constData(), writeText, &text) == qb::kResultOk, !refused);
     qb::files::ReadFile file;
     QCOMPARE(qb::files::openReadFile(path.constData(), &file),
-             refused ? qb::files::FileOther : qb::files::FileRegular);
+             refused ? qb::files::kFileOther : qb::files::kFileRegular);
     qb::files::closeReadFile(&file);
 }
 

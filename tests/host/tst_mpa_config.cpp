@@ -5,26 +5,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "program_run.h"
+
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run mpaConfig(const QStringList& args,
               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/mpa-config", args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/mpa-config", args,
+                      env);
 }
 
 QByteArray readAll(const QString& path)

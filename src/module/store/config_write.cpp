@@ -33,20 +33,20 @@ bool writeLines(std::FILE* out, const ConfigLine* lines, int32_t aligned)
         }
         if (asRead) {
             // Every section header keeps an empty line before it.
-            if (line->kind == CfgSectionLine)
+            if (line->kind == kCfgSectionLine)
                 result = std::fputs(lineEnd, out) == EOF ? -1 : 0;
             if (result >= 0 && std::fwrite(text, 1, length, out) != length)
                 result = -1;
         } else {
             switch (line->kind) {
-            case CfgSectionLine:
+            case kCfgSectionLine:
                 result = std::fputs(lineEnd, out) == EOF ? -1 : 0;
                 if (result >= 0)
                     result = std::fprintf(out, "[%.511s]", line->name);
                 if (result >= 0 && line->comment[0])
                     result = std::fprintf(out, " #%.511s", line->comment);
                 break;
-            case CfgKeyLine:
+            case kCfgKeyLine:
                 result = std::fprintf(out, aligned ? "%-31.511s = %.511s" : "%.511s=%.511s",
                                       line->name, line->value);
                 if (result >= 0 && line->comment[0])
@@ -81,7 +81,7 @@ bool writeJob(std::FILE* out, void* context)
 int32_t cfgWriteFile(ConfigLine* lines, const char* path, int32_t aligned)
 {
     WriteJob job{lines, aligned};
-    const bool written = lines && qb::files::replaceFile(path, writeJob, &job) == qb::ResultOk;
+    const bool written = lines && qb::files::replaceFile(path, writeJob, &job) == qb::kResultOk;
     cfgFreeLines(lines);
     return written ? 0 : 1;
 }
