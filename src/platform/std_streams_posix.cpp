@@ -45,11 +45,6 @@ QuietStandardError::~QuietStandardError()
     ::close(saved_);
 }
 
-std::vector<std::string> programArguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
 void useBinaryMode(std::FILE* /*stream*/)
 {
     // A POSIX stream carries bytes as they are.

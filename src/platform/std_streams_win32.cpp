@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 namespace qb::platform {
 
@@ -53,26 +52,6 @@ QuietStandardError::~QuietStandardError()
     std::fflush(stderr);
     _dup2(saved_, kStandardErrorFd);
     _close(saved_);
-}
-
-std::vector<std::string> programArguments(int argc, char** argv)
-{
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide)
-        return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) {
-        const int length = static_cast<int>(wcslen(wide[i]));
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-        if (bytes > 0)
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], length, &argument[0], bytes, nullptr, nullptr);
-        arguments.push_back(argument);
-    }
-    LocalFree(wide);
-    return arguments;
 }
 
 void useBinaryMode(std::FILE* stream)
