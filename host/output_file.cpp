@@ -6,22 +6,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The temporary file of the running encode, for the signal handler: a fixed buffer, set before
-// the handlers are installed and cleared before they are removed.
-char tempPath[4096];
-volatile sig_atomic_t haveTemp = 0;
+// The temporary files of the running encodes (a batch writes several at once), for the signal
+// handler: fixed buffers in slots, each filled before it is marked used and unmarked before it
+// is freed; the handlers stay installed while any slot is used.
+constexpr int slotCount = OutputFile::maxOpen;
+char tempPaths[slotCount][4096];
+volatile sig_atomic_t slotUsed[slotCount];
+std::mutex slotMutex;
+int slotsInUse = 0;
 
 const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTempAndDie(int sig)
 {
-    if (haveTemp)
-        unlink(tempPath);
+    for (int i = 0; i < slotCount; ++i) {
+        if (slotUsed[i])
+            unlink(tempPaths[i]);
+    }
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -36,6 +43,33 @@ void installHandlers(bool on)
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
     }
+}
+
+// A free slot with the template copied in, marked as a file to remove on a signal (before
+// mkstemp fills in the name, a signal unlinks a name that does not exist); -1 when all are taken.
+int takeSlot(const std::string& temp)
+{
+    std::lock_guard<std::mutex> lock(slotMutex);
+    for (int i = 0; i < slotCount; ++i) {
+        if (slotUsed[i])
+            continue;
+        std::memcpy(tempPaths[i], temp.c_str(), temp.size() + 1);
+        slotUsed[i] = 1;
+        if (slotsInUse++ == 0)
+            installHandlers(true);
+        return i;
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (!slotUsed[slot])
+        return;
+    slotUsed[slot] = 0;
+    if (--slotsInUse == 0)
+        installHandlers(false);
 }
 
 std::string folderOf(const std::string& path)
@@ -76,14 +110,20 @@ bool OutputFile::open(const std::string& path, std::string& error)
         return false;
     }
     std::string temp = folderOf(path) + "/." + baseOf(path) + ".XXXXXX";
-    if (temp.size() >= sizeof tempPath) {
+    if (temp.size() >= sizeof tempPaths[0]) {
         error = "cannot write " + path + ": the path is too long";
         return false;
     }
-    std::memcpy(tempPath, temp.c_str(), temp.size() + 1);
-    fd_ = mkstemp(tempPath);
+    slot_ = takeSlot(temp);
+    if (slot_ < 0) {
+        error = "cannot write " + path + ": too many outputs open at once";
+        return false;
+    }
+    fd_ = mkstemp(tempPaths[slot_]);
     if (fd_ < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        releaseSlot(slot_);
+        slot_ = -1;
         return false;
     }
     // mkstemp makes the file 0600; give it the mode a new file gets under the umask.
@@ -91,8 +131,6 @@ bool OutputFile::open(const std::string& path, std::string& error)
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
     path_ = path;
-    haveTemp = 1;
-    installHandlers(true);
     return true;
 }
 
@@ -127,13 +165,13 @@ bool OutputFile::commit(std::string& error)
         return false;
     }
     fd_ = -1;
-    if (rename(tempPath, path_.c_str()) != 0) {
+    if (rename(tempPaths[slot_], path_.c_str()) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
         abandon();
         return false;
     }
-    haveTemp = 0;
-    installHandlers(false);
+    releaseSlot(slot_);
+    slot_ = -1;
     path_.clear();
     return true;
 }
@@ -145,8 +183,8 @@ void OutputFile::abandon()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    unlink(tempPath);
-    haveTemp = 0;
-    installHandlers(false);
+    unlink(tempPaths[slot_]);
+    releaseSlot(slot_);
+    slot_ = -1;
     path_.clear();
 }
