@@ -4,7 +4,7 @@
 #   mpegin  small media files of each container kind, made with ffmpeg and dvdauthor the way
 #           the stream-information library's tests make theirs, each prefixed with the byte
 #           that picks its extension in fuzz_mpegin.cpp (and, for .ifo, the length byte)
-#   store   the configuration store tests' fixtures (tests/config/fixtures) and the example
+#   store   the configuration store tests' fixtures (tests/module/store/fixtures) and the example
 #           settings file, as they are
 # The seeds are committed; run this again after the fixtures change.
 set -euo pipefail
@@ -59,8 +59,8 @@ seed 12 es48.mp2 es_unknown_ext
 seed 5 ps2.vob ps_named_ts
 
 # Store seeds: the store tests' fixtures and the example file.
-if [ -d "$root/tests/config/fixtures" ]; then
-    cp "$root"/tests/config/fixtures/* "$st"/ 2>/dev/null || true
+if [ -d "$root/tests/module/store/fixtures" ]; then
+    cp "$root"/tests/module/store/fixtures/* "$st"/ 2>/dev/null || true
 fi
 [ -f "$root/examples/settings.cfg" ] && cp "$root/examples/settings.cfg" "$st/example_settings.cfg"
 printf '# config file\n\n[MPA Settings]\naudio_mode                      = 3 # mono\n' >"$st/minimal.cfg"

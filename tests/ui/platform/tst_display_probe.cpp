@@ -2,7 +2,7 @@
 // startablePlatform(): the platform entry the toolkit would start on, decided from the
 // environment before the toolkit tries (a platform that cannot start ends the process inside
 // the toolkit). Here without any display server: a dead X display, an empty Wayland runtime
-// folder; the answers with a live X server or compositor are tested end to end in tests/dialog.
+// folder; the answers with a live X server or compositor are tested end to end in tests/ui/dialog.
 // The native window's rectangle refuses what it cannot ask about.
 #include <QFile>
 #include <QTemporaryDir>

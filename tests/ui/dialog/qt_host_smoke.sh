@@ -5,7 +5,7 @@
 #   qt_host_smoke.sh <mpa-qt-host> <settings.cfg>
 # Exit 77 (skipped) when no X server tools are installed; a failure instead when CI is set.
 set -euo pipefail
-. "$(dirname "$0")/../common/missing_tool.sh"
+. "$(dirname "$0")/../../common/missing_tool.sh"
 host=$1
 example=$2
 for tool in xvfb-run Xvfb xauth xdotool; do

@@ -2,7 +2,7 @@
 // Localization: the format-argument guard and the folders searched, in this process; where the
 // translation and the localization library are taken from for a user's language, and what a run
 // leaves bound, in child processes (the toolkit reads the language once per process). The user's
-// language itself is tested with the platform layer (tests/platform/tst_user_language.cpp).
+// language itself is tested with the platform layer (tests/ui/platform/tst_user_language.cpp).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

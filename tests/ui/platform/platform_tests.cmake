@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The platform layer: the user's language, the module's own folder, dynamic libraries, the
 # display probe and the native window's guards. The dialog over a real native X11 window (its
-# rectangle and the transient-for) is tested end to end in tests/dialog
+# rectangle and the transient-for) is tested end to end in tests/ui/dialog
 # (tst_dialog_entry_hosting) and with outside hosts in tests/hosts.
 set(platform_dir ${CMAKE_CURRENT_LIST_DIR})
 
