@@ -271,6 +271,7 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         threads.emplace_back(worker);
     const bool progress = !ctx.quiet && isatty(STDERR_FILENO);

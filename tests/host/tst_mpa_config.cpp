@@ -529,7 +529,7 @@ void TestMpaConfig::checkJson()
     QCOMPARE(o.value("verdict").toString(), verdict);
     const Run plain = mpaConfig({"check", path});
     QStringList fromJson;
-    for (const QJsonValue& m : o.value("messages").toArray())
+    for (const QJsonValue m : o.value("messages").toArray())
         fromJson << m.toObject().value("level").toString() + ": " +
                         m.toObject().value("text").toString();
     fromJson << verdict;
