@@ -667,7 +667,7 @@ void TestMpaConfig::localizedMessages_data()
 }
 
 // The encoder library's messages through the localization library, as the dialog shows them:
-// in check's lines, its JSON, and the warnings of set.
+// in check's lines, its JSON, the warnings of set and the lines of encode.
 void TestMpaConfig::localizedMessages()
 {
     QFETCH(QString, lang);
@@ -695,6 +695,12 @@ void TestMpaConfig::localizedMessages()
     const Run set = mpaConfig({"set", path, "copyright=1"}, env);
     QCOMPARE(set.code, 0);
     QVERIFY2(set.err.contains(words), qPrintable(set.err));
+    // encode gives the check's lines on stderr after the tool's prefix.
+    const Run enc = mpaConfig(
+        {"encode", "--settings", path, media_.filePath("song.wav"), dir.filePath("out.mp2")}, env);
+    QCOMPARE(enc.code, 1);
+    QVERIFY2(enc.err.contains("mpa-config: error: " + words), qPrintable(enc.err));
+    QVERIFY(!QFile::exists(dir.filePath("out.mp2")));
 }
 
 void TestMpaConfig::helpAndUsage()
