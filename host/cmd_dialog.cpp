@@ -119,7 +119,7 @@ int commandDialog(Module& module, const CommandLine& line)
         return 0;
     }
     if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
-        report(Msg::CannotSave, {path});
+        report(Msg::CannotSave, {path, saveCause(path)});
         return 1;
     }
     return 0;

@@ -137,7 +137,7 @@ int commandSet(Module& module, const CommandLine& line)
             parseInteger(c.value, fieldOf(settings, *c.field));
     }
     if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
-        report(Msg::CannotSave, {path});
+        report(Msg::CannotSave, {path, saveCause(path)});
         return 1;
     }
     // Saved as asked; what the encoder library would refuse is said, not refused.

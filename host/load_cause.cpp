@@ -170,3 +170,25 @@ std::string loadCause(const Module& module, const std::string& path)
     cause = streamCause(module, path);
     return cause.empty() ? text(Msg::CauseStreamUnknown) : cause;
 }
+
+std::string saveCause(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return text(Msg::CauseNoFolder);
+    if (access(folder.c_str(), W_OK) != 0)
+        return text(Msg::CauseFolderNotWritable);
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return text(Msg::CauseFolder);
+        if (!S_ISREG(st.st_mode))
+            return text(Msg::CauseNotRegular);
+        if (access(path.c_str(), R_OK) != 0)
+            return text(Msg::CausePermission);
+    }
+    return text(Msg::CauseNotSaved);
+}

@@ -29,3 +29,7 @@ bool holdsNoSettings(const std::string& path);
 // The stream-information library's reason for a media file that gave nothing; empty when the
 // library has none to give.
 std::string streamCause(const Module& module, const std::string& path);
+
+// Why a save that the module refused did not happen: the folder is missing or cannot be written,
+// or the file cannot be replaced.
+std::string saveCause(const std::string& path);

@@ -55,8 +55,12 @@ constexpr Entry table[] = {
     {Msg::CauseChannels, "has %1 channels; encode takes mono or stereo input (mix it down first, "
                          "e.g. ffmpeg -ac 2)"},
 
+    {Msg::CauseNoFolder, "no such folder to save it in"},
+    {Msg::CauseFolderNotWritable, "permission denied: its folder cannot be written"},
+    {Msg::CauseNotSaved, "the module could not write it"},
+
     {Msg::FileCause, "'%1': %2"},
-    {Msg::CannotSave, "'%1': cannot save (settings files end in .cfg or .ini); the file is unchanged"},
+    {Msg::CannotSave, "'%1': cannot save: %2; the file is unchanged"},
     {Msg::StdoutFailed, "cannot write to standard output: %1"},
     {Msg::ModuleNoInfo, "the module does not answer information code %1"},
     {Msg::NoEncoderLibrary, "no encoder library (qb_enc_mpa.so) beside the module or on the "

@@ -43,6 +43,9 @@ enum class Msg {
     CauseNotAudio,
     CauseNoAudio,
     CauseChannels,
+    CauseNoFolder,
+    CauseFolderNotWritable,
+    CauseNotSaved,
     // Other failures
     FileCause,
     CannotSave,

@@ -262,6 +262,9 @@ void TestMpaConfig::badInputNeverWrites_data()
     QTest::newRow("new file with a refused extension")
         << QStringList{"set", "FILE.new.txt", "audio_mode=3"} << 1
         << "a.cfg.new.txt': extension .txt is not a settings file's";
+    QTest::newRow("set into a missing folder")
+        << QStringList{"set", "FILE.none/new.cfg", "audio_mode=3"} << 1
+        << "new.cfg': cannot save: no such folder to save it in";
     QTest::newRow("show of a refused file")
         << QStringList{"show", "FILE.txt"} << 1 << "extension .txt is not imported";
     QTest::newRow("show of a missing file")
