@@ -37,6 +37,8 @@ public:
             return;
         init = reinterpret_cast<MPAStreamInfoInitFn>(dlsym(handle, MPA_MPEGIN_INIT_SYMBOL));
         getInfo = reinterpret_cast<MPAStreamGetInfoFn>(dlsym(handle, MPA_MPEGIN_INFO_SYMBOL));
+        reasonText =
+            reinterpret_cast<MPAStreamReasonTextFn>(dlsym(handle, MPA_MPEGIN_REASON_SYMBOL));
     }
     ~MpegInLibrary()
     {
@@ -46,11 +48,12 @@ public:
     MpegInLibrary(const MpegInLibrary&) = delete;
     MpegInLibrary& operator=(const MpegInLibrary&) = delete;
 
-    bool isValid() const { return init && getInfo; }
+    bool isValid() const { return init && getInfo && reasonText; }
 
     void* handle = nullptr;
     MPAStreamInfoInitFn init = nullptr;
     MPAStreamGetInfoFn getInfo = nullptr;
+    MPAStreamReasonTextFn reasonText = nullptr;
 };
 
 // Bytes this process read through read(2)/pread(2) so far, from /proc/self/io.
