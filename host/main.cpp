@@ -164,15 +164,16 @@ const Command* findCommand(const std::string& name)
     return nullptr;
 }
 
-// A closed standard output or error would hand its number to the next file opened, and the
-// output meant for the terminal would land in that file: a closed descriptor is held on
-// /dev/null opened for reading, where a write fails as it would on the closed one.
+// A closed standard input, output or error would hand its number to the next file opened, and
+// what was meant for the terminal would land in that file (or be read from it): a closed
+// descriptor is held on /dev/null opened the other way round, where a read or write fails as it
+// would on the closed one.
 void holdClosedStandardDescriptors()
 {
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        const int null = open("/dev/null", O_RDONLY);
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
             close(null);
