@@ -403,6 +403,14 @@ void TestMpaConfig::layer3BehindImportedExtension()
     const int layer3[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     QVERIFY(index >= 1 && index <= 14);
     QCOMPARE(o.value("bitrate_kbps").toInt(), layer3[index]);
+    // The rate and mode of an audio frame, not of LAME's Info frame before them: ffprobe's.
+    const Run probe = runProgram(
+        QStandardPaths::findExecutable("ffprobe"),
+        {"-v", "error", "-show_entries", "stream=bit_rate,channels", "-of", "default=nw=1", path});
+    QVERIFY2(probe.out.contains("bit_rate=" + QString::number(layer3[index] * 1000) + "\n"),
+             qPrintable(probe.out));
+    QCOMPARE(o.value("mode").toString() == QStringLiteral("mono"),
+             probe.out.contains("channels=1\n"));
     const Run chk = mpaConfig({"check", path});
     QCOMPARE(chk.code, 1);
     QVERIFY(chk.out.contains("error: Layer 3"));
