@@ -37,7 +37,8 @@
 //   MP4                                MPEG-2 (2)
 //   any container with Layer III       generic
 //
-// Layer III streams are reported as found, with layer 3 (the configuration's check rejects it).
+// Layer III streams are reported as found, with layer 3 (the configuration's check rejects it);
+// an encoder's tag frame at their start (Xing, Info, VBRI) is passed over for the frame after it.
 // Free-format streams (bitrate_index 0) and the non-ISO "MPEG-2.5" are not locked onto.
 //
 // Reading is bounded: at most kReadCap (256 KiB) bytes are read per call over all files it
