@@ -48,7 +48,6 @@ constexpr Entry table[] = {
     {Msg::CauseNotText, "not a settings file (not text)"},
     {Msg::CauseNoStreamLibrary, "no stream-information library (qb_mpegin.so) to read it"},
     {Msg::CauseStreamUnknown, "no MPEG audio stream that the stream-information library reads"},
-    {Msg::CauseLayer3, "Layer III stream; this encoder writes Layer I and II"},
     {Msg::CauseNotAudio, "not audio that encode reads (WAV, AIFF, FLAC, ... as libsndfile reads "
                          "them): %1"},
     {Msg::CauseNoAudio, "holds no audio"},

@@ -39,7 +39,6 @@ enum class Msg {
     CauseNotText,
     CauseNoStreamLibrary,
     CauseStreamUnknown,
-    CauseLayer3,
     CauseNotAudio,
     CauseNoAudio,
     CauseChannels,
