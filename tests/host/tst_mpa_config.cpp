@@ -120,18 +120,14 @@ private Q_SLOTS:
     void dialogWithoutDisplay();
 
 private:
-    // Runs mpa-config as a user that cannot read a file mode 000 (root can read anything).
-    Run asOtherUser(const QStringList& args);
+    // Runs mpa-config so that a file of mode 000 cannot be read (root can read anything).
+    Run withoutReadOverride(const QStringList& args);
     QTemporaryDir media_; // the inputs of loadCauses, made once
 };
 
 void TestMpaConfig::initTestCase()
 {
     QVERIFY(media_.isValid());
-    QVERIFY(QFile::setPermissions(
-        media_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                           QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                           QFileDevice::ExeGroup));
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     const QString sox = QStandardPaths::findExecutable("sox");
     if (ffmpeg.isEmpty() || sox.isEmpty())
@@ -170,16 +166,19 @@ void TestMpaConfig::initTestCase()
     QVERIFY(QDir().mkpath(media_.filePath("folder.mpg")));
 }
 
-Run TestMpaConfig::asOtherUser(const QStringList& args)
+Run TestMpaConfig::withoutReadOverride(const QStringList& args)
 {
     if (geteuid() != 0)
         return mpaConfig(args);
+    // Root reads any file through two capabilities; without them a file of mode 000 is as
+    // unreadable to it as to anyone (and the build folder stays its own).
     const QString setpriv = QStandardPaths::findExecutable("setpriv");
     if (setpriv.isEmpty())
         return {};
-    return runProgram(
-        setpriv,
-        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", mpaConfigPath()} + args);
+    const QString caps = "-dac_override,-dac_read_search";
+    return runProgram(setpriv,
+                      QStringList{"--inh-caps=" + caps, "--bounding-set=" + caps, mpaConfigPath()} +
+                          args);
 }
 
 void TestMpaConfig::info()
@@ -358,9 +357,9 @@ void TestMpaConfig::loadCauses()
     if (command == "set")
         args << "audio_mode=3";
     const QByteArray before = readAll(path);
-    const Run r = file.startsWith("unreadable") ? asOtherUser(args) : mpaConfig(args);
+    const Run r = file.startsWith("unreadable") ? withoutReadOverride(args) : mpaConfig(args);
     if (r.code == -1 && file.startsWith("unreadable"))
-        QB_MISSING_TOOL("setpriv runs mpa-config as another user (util-linux)");
+        QB_MISSING_TOOL("setpriv runs mpa-config without root's read override (util-linux)");
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith(QString("mpa-config: '%1': ").arg(path)), qPrintable(r.err));
     QVERIFY2(r.err.contains(cause), qPrintable(r.err));
