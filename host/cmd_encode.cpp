@@ -240,8 +240,8 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
     }
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        report(Msg::FileCause,
-               {dir, stat(dir.c_str(), &st) != 0 ? text(Msg::CauseMissing) : "not a folder"});
+        report(Msg::FileCause, {dir, stat(dir.c_str(), &st) != 0 ? text(Msg::CauseNoFolder)
+                                                                 : text(Msg::CauseNotFolder)});
         return 1;
     }
     const int files = static_cast<int>(inputs.size());

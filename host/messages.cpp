@@ -55,6 +55,7 @@ constexpr Entry table[] = {
                          "e.g. ffmpeg -ac 2)"},
 
     {Msg::CauseNoFolder, "no such folder to save it in"},
+    {Msg::CauseNotFolder, "not a folder"},
     {Msg::CauseFolderNotWritable, "permission denied: its folder cannot be written"},
     {Msg::CauseNotSaved, "the module could not write it"},
 

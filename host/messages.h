@@ -43,6 +43,7 @@ enum class Msg {
     CauseNoAudio,
     CauseChannels,
     CauseNoFolder,
+    CauseNotFolder,
     CauseFolderNotWritable,
     CauseNotSaved,
     // Other failures
