@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "companion_binding.h"
@@ -20,29 +22,29 @@
 
 namespace {
 
-// The application object of our own gets the module's name and the platform that was found
-// able to start: the toolkit wants a program name, and keeps argc and argv for the object's
-// whole life (it takes "-platform" out of them, so they are filled afresh for each object).
-int ownArgc = 0;
-char ownProgramName[] = "qb_config_mpa";
-char ownPlatformOption[] = "-platform";
-std::string ownPlatform;
-char* ownArgv[4] = {};
-
-std::unique_ptr<QApplication> makeOwnApplication(const std::string& platform)
+// The application object of our own, with the module's name and the platform that was found
+// able to start: the toolkit wants a program name, and keeps argc and argv for the object's whole
+// life (it takes "-platform" out of them), so they live beside it and go after it.
+class OwnApplication
 {
-    ownPlatform = platform;
-    ownArgv[0] = ownProgramName;
-    ownArgv[1] = ownPlatformOption;
-    ownArgv[2] = ownPlatform.data();
-    ownArgv[3] = nullptr;
-    ownArgc = 3;
-    return std::make_unique<QApplication>(ownArgc, ownArgv);
-}
+public:
+    explicit OwnApplication(const std::string& platform) : platform_(platform)
+    {
+        argv_[0] = programName_;
+        argv_[1] = platformOption_;
+        argv_[2] = platform_.data();
+        app_.emplace(argc_, argv_);
+    }
+    QApplication* get() { return &*app_; }
 
-// Set while a dialog runs: a host's event source (a timer, a GTK callback) can call the entry
-// again from inside the modal run, and a second dialog would release the first one's libraries.
-bool dialogRunning = false;
+private:
+    char programName_[sizeof "qb_config_mpa"] = "qb_config_mpa";
+    char platformOption_[sizeof "-platform"] = "-platform";
+    std::string platform_;
+    char* argv_[4] = {};
+    int argc_ = 3;
+    std::optional<QApplication> app_; // last, so that it is destroyed first
+};
 
 // The process's application object when it is a widget application usable from this thread.
 QApplication* usableApplication()
@@ -51,6 +53,25 @@ QApplication* usableApplication()
     if (!app || app->thread() != QThread::currentThread())
         return nullptr;
     return app;
+}
+
+// True when this call cannot have a dialog of its own: one of ours is open (a host's event source,
+// a timer or a GTK callback, can call the entry again from inside the modal run, and a second
+// dialog would release the first one's libraries), or the process's application object lives on
+// another thread, where nothing can be shown from here. The open dialog is found among the
+// application's windows, so no flag of our own has to follow it.
+bool dialogRefusedHere()
+{
+    QCoreApplication* instance = QCoreApplication::instance();
+    if (!instance)
+        return false;
+    if (instance->thread() != QThread::currentThread())
+        return true;
+    if (!usableApplication())
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](QWidget* window) { return qobject_cast<MPAEncoderDlg*>(window); });
 }
 
 // The host's native window as a foreign toolkit window, with its screen rectangle. Only the X11
@@ -127,7 +148,7 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
     // flag) serves the call instead of a second one; one that cannot show widgets here, cannot.
     // Ours starts only on a platform that was seen to be able to start: the toolkit ends the
     // process when it cannot.
-    std::unique_ptr<QApplication> ownApp;
+    std::unique_ptr<OwnApplication> ownApp;
     QApplication* app = usableApplication();
     if (!app) {
         if (QCoreApplication::instance())
@@ -136,9 +157,9 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
             startablePlatform(nativeParent <= UINT32_MAX ? uint32_t(nativeParent) : 0);
         if (platform.empty())
             return -1;
-        ownApp = makeOwnApplication(platform);
+        ownApp = std::make_unique<OwnApplication>(platform);
         releaseDisplayProbe();
-        app = ownApp.get();
+        app = ownApp->get();
     }
     setupLocalization();
 
@@ -159,10 +180,9 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
 
 int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
 {
-    if (!settings || dialogRunning)
+    if (!settings || dialogRefusedHere())
         return MPA_DIALOG_NOT_SHOWN;
     bindCompanionLibraries();
-    dialogRunning = true;
 
     int result = -1;
     if (flags & HostApplicationFlag) {
@@ -177,7 +197,6 @@ int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
 
     releaseLocalizationLibrary();
     releaseCompanionLibraries();
-    dialogRunning = false;
     if (result < 0)
         return MPA_DIALOG_NOT_SHOWN;
     return result == QDialog::Accepted ? MPA_DIALOG_ACCEPTED : MPA_DIALOG_REJECTED;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The dialog's side of the ConfigState exchange: change sets from the preset controls and the
 // basic page are written into the working copy; the full state rebuilt from it goes back down.
+// The preset controls' slots and the preset restore are here too.
 #include <QComboBox>
-#include <QSignalBlocker>
 
 #include "basic_page.h"
+#include "encoder_interface.h"
 #include "mpa_encoder_dlg.h"
 #include "presets.h"
-#include "ui_mpa_encoder_dlg.h"
 #include "value_tables.h"
 
 namespace {
@@ -35,7 +35,7 @@ void MPAEncoderDlg::applyState(const ConfigState& state)
         return;
     }
     if (state.contains(StateKey::AudioType))
-        settings_.audio_type = presetNumberFor(state.value(StateKey::AudioType).toString());
+        settings_.audio_type = presets_->numberFor(state.value(StateKey::AudioType).toString());
     if (state.contains(StateKey::Layer))
         settings_.audio_layer = layerValueFrom(state.value(StateKey::Layer).toString());
     if (state.contains(StateKey::Mode))
@@ -67,13 +67,10 @@ void MPAEncoderDlg::applyState(const ConfigState& state)
 void MPAEncoderDlg::updateControls()
 {
     // Once per call: a normalised value that is no preset either waits for the next call.
-    if (!isPresetNumber(settings_.audio_type))
+    if (!presets_->contains(settings_.audio_type))
         settings_.audio_type = normalizeStreamType(settings_.audio_type);
-
-    ConfigState presetState;
-    presetState.insert(StateKey::AudioType, presetNameFor(settings_.audio_type),
-                       !(flags_ & LockPresetFlag));
-    applyToPresetList(presetState);
+    // Exact, case-sensitive match; no match leaves the list without a current item.
+    presets_->show(presets_->nameFor(settings_.audio_type), !(flags_ & LockPresetFlag));
 
     ConfigState state;
     state.insert(StateKey::Layer, layerTextFor(settings_.audio_layer));
@@ -92,13 +89,25 @@ void MPAEncoderDlg::updateControls()
         basicSettingsPage_->setState(state);
 }
 
-void MPAEncoderDlg::applyToPresetList(const ConfigState& state)
+void MPAEncoderDlg::restorePreset(const QString& name)
 {
-    QComboBox* list = ui_->presetList;
-    const QString key = controlKeys_.value(list);
-    const QSignalBlocker blocker(list);
-    // Exact, case-sensitive match; no match leaves the list without a current item.
-    list->setCurrentIndex(
-        list->findText(state.value(key).toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    list->setEnabled(state.enabled(key));
+    settings_.audio_type = presets_->numberFor(name);
+    // The library fills the encoder parameter block; its result carries nothing for us.
+    encoderAudioDefaults(&settings_, settings_.audio_type);
+}
+
+void MPAEncoderDlg::slotChangePreset(const QString& name)
+{
+    ConfigState change;
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())), name, true);
+    emit stateChanged(change);
+}
+
+void MPAEncoderDlg::slotRestorePreset()
+{
+    ConfigState change;
+    // currentText() is empty while the list has no current item.
+    change.insert(controlKeys_.value(qobject_cast<QWidget*>(sender())),
+                  presets_->comboBox()->currentText(), true);
+    emit stateChanged(change);
 }

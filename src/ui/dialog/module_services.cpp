@@ -3,25 +3,33 @@
 
 namespace {
 
-const QbModuleServices* moduleServices = nullptr;
+// The table of the dialog call in progress on this thread: set and reset only by
+// ModuleServicesScope.
+thread_local const QbModuleServices* servicesInForce = nullptr;
 
 } // namespace
 
-void setModuleServices(const QbModuleServices* services)
+ModuleServicesScope::ModuleServicesScope(const QbModuleServices* services)
+    : previous_(servicesInForce)
 {
-    moduleServices = services;
+    servicesInForce = services;
+}
+
+ModuleServicesScope::~ModuleServicesScope()
+{
+    servicesInForce = previous_;
 }
 
 int32_t moduleLoad(MPASettings* settings, const char* path)
 {
-    if (!moduleServices || !moduleServices->load)
+    if (!servicesInForce || !servicesInForce->load)
         return MPA_RESULT_FAILED;
-    return moduleServices->load(settings, path);
+    return servicesInForce->load(settings, path);
 }
 
 int32_t moduleSave(MPASettings* settings, const char* path)
 {
-    if (!moduleServices || !moduleServices->save)
+    if (!servicesInForce || !servicesInForce->save)
         return MPA_RESULT_FAILED;
-    return moduleServices->save(settings, path);
+    return servicesInForce->save(settings, path);
 }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "mpa_encoder_dlg.h"
 
-#include <QBrush>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPalette>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTabBar>
@@ -14,7 +13,8 @@
 #include <cstring>
 
 #include "basic_page.h"
-#include "messages.h"
+#include "encoder_interface.h"
+#include "form_sizes.h"
 #include "presets.h"
 #include "ui_mpa_encoder_dlg.h"
 
@@ -56,16 +56,47 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     : QDialog(parent), ui_(std::make_unique<Ui::IMPAEncoderDlg>())
 {
     ui_->setupUi(this);
+    rememberFormSizes(this);
+    registerDialogResources();
+    setWindowTitle(tr("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
+    setSkin(QStringLiteral("default"));
+    setUpButtons();
+    setUpPresetControls();
+    if (!hostRecord)
+        return;
+
+    flags_ = dialogFlags;
+    hostSettings_ = hostRecord;
+    std::memcpy(&settings_, hostRecord, MPA_SETTINGS_SIZE);
+    if (!presets_->contains(settings_.audio_type))
+        settings_.audio_type = normalizeStreamType(settings_.audio_type);
+    messages_.attach(ui_->errorLog, (flags_ & ColouredMessagesFlag) != 0);
+    if (flags_ & HideBannerFlag)
+        ui_->bannerFrame->hide();
+    setUpStateExchange();
+    if (!(flags_ & FileButtonsFlag)) {
+        ui_->buttonLoad->hide();
+        ui_->buttonSave->hide();
+    } else if (!(flags_ & NoInitialCheckFlag)) {
+        checkSettings();
+    }
+    suppressCheck_ = true;
+    updateControls();
+    suppressCheck_ = false;
+    files_.resetFolders();
+    setUpEventFilters();
+}
+
+MPAEncoderDlg::~MPAEncoderDlg() = default;
+
+void MPAEncoderDlg::setUpButtons()
+{
     // The form's four button connections.
     connect(ui_->buttonOk, &QPushButton::clicked, this, &MPAEncoderDlg::slotAccept);
     connect(ui_->buttonCancel, &QPushButton::clicked, this, &MPAEncoderDlg::slotReject);
     connect(ui_->buttonLoad, &QPushButton::clicked, this, &MPAEncoderDlg::slotLoadSettings);
     connect(ui_->buttonSave, &QPushButton::clicked, this, &MPAEncoderDlg::slotSaveSettings);
     ui_->tabWidget->setCurrentIndex(0);
-
-    registerDialogResources();
-    setWindowTitle(tr("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
-    setSkin(QStringLiteral("default"));
 
     ui_->presetButton->setIcon(iconFrom("restore.png"));
     ui_->buttonLoad->setIcon(iconFrom("load.png"));
@@ -82,47 +113,20 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     ui_->buttonOk->setToolTip(tr("OK"));
     ui_->buttonCancel->setAccessibleName(tr("Cancel"));
     ui_->buttonCancel->setToolTip(tr("Cancel"));
+}
 
-    fillPresets();
+void MPAEncoderDlg::setUpPresetControls()
+{
     controlKeys_.insert(ui_->presetList, StateKey::AudioType);
     controlKeys_.insert(ui_->presetButton, StateKey::RestorePreset);
     // The list's size hint follows its rows (fitPresetList reads it before the first show).
     ui_->presetList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ui_->presetList->clear();
-    for (auto it = presetIds_.cbegin(); it != presetIds_.cend(); ++it)
-        ui_->presetList->addItem(it.key());
+    presets_.emplace(ui_->presetList);
     fitPresetList();
+}
 
-    if (!hostRecord)
-        return;
-
-    flags_ = dialogFlags;
-    hostSettings_ = hostRecord;
-    std::memcpy(&settings_, hostRecord, MPA_SETTINGS_SIZE);
-    if (!isPresetNumber(settings_.audio_type))
-        settings_.audio_type = normalizeStreamType(settings_.audio_type);
-
-    // The info window: light text on black, errors red and warnings amber when coloured.
-    QPalette palette = ui_->errorLog->palette();
-    for (const QPalette::ColorGroup group :
-         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setBrush(group, QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
-    ui_->errorLog->setPalette(palette);
-    // A style sheet replaces the palette's background; the window's own rule keeps it black
-    // under every skin, since the message colours are light.
-    ui_->errorLog->setStyleSheet(
-        QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
-    errorColor = QColor(235, 0, 0);
-    warningColor = QColor(235, 192, 0);
-    infoColor = QColor(235, 255, 255);
-    if (!(flags_ & ColouredMessagesFlag)) {
-        errorColor = infoColor;
-        warningColor = infoColor;
-    }
-    infoWindow = ui_->errorLog;
-
-    if (flags_ & HideBannerFlag)
-        ui_->bannerFrame->hide();
+void MPAEncoderDlg::setUpStateExchange()
+{
     connect(ui_->presetList, &QComboBox::textActivated, this, &MPAEncoderDlg::slotChangePreset);
     connect(ui_->presetButton, &QPushButton::clicked, this, &MPAEncoderDlg::slotRestorePreset);
     connect(this, &MPAEncoderDlg::stateChanged, this, &MPAEncoderDlg::slotReceiveState);
@@ -130,6 +134,8 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
 
     if (flags_ & BasicPageFlag) {
         basicSettingsPage_ = new BasicPage(this);
+        // Its sizes as built, before a style sheet has polished it.
+        rememberFormSizes(basicSettingsPage_);
         ui_->tabWidget->addTab(basicSettingsPage_, tr("Basic Settings"));
         connect(basicSettingsPage_, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
@@ -143,27 +149,14 @@ MPAEncoderDlg::MPAEncoderDlg(MPASettings* hostRecord, unsigned dialogFlags, QWid
     // was given (two lines, fitInfoWindow) or the user dragged it to.
     ui_->splitter->setStretchFactor(0, 0);
     ui_->splitter->setStretchFactor(1, 1);
+}
 
-    if (!(flags_ & FileButtonsFlag)) {
-        ui_->buttonLoad->hide();
-        ui_->buttonSave->hide();
-    } else if (!(flags_ & NoInitialCheckFlag)) {
-        checkSettings();
-    }
-
-    suppressCheck_ = true;
-    updateControls();
-    suppressCheck_ = false;
-
-    loadDir_ = QStringLiteral("./");
-    saveDir_ = QStringLiteral("./");
-
+void MPAEncoderDlg::setUpEventFilters()
+{
     installEventFilter(this);
     ui_->tabWidget->setAcceptDrops(true);
     ui_->tabWidget->installEventFilter(this);
 }
-
-MPAEncoderDlg::~MPAEncoderDlg() = default;
 
 void MPAEncoderDlg::setSkin(const QString& name)
 {
@@ -174,30 +167,12 @@ void MPAEncoderDlg::setSkin(const QString& name)
         sheet = QString::fromLatin1(file.readAll());
         file.close();
     }
-    // A style sheet's min-width or min-height becomes the widget's minimum size, and a later
-    // sheet without that rule resets it to 0 rather than to the form's value; the form's minimum
-    // sizes are kept aside and put back, so that switching skins leaves the layout as built.
-    const char* const formMinimum = "qb_formMinimumSize";
-    const QList<QWidget*> widgets = findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        if (!widget->property(formMinimum).isValid() &&
-            !widget->property("_q_stylesheet_minw").toBool() &&
-            !widget->property("_q_stylesheet_minh").toBool())
-            widget->setProperty(formMinimum, widget->minimumSize());
-    }
-    setStyleSheet(sheet);
-    for (QWidget* widget : widgets) {
-        // The new sheet's sizes are in place before the form's are put back.
-        widget->ensurePolished();
-        const QVariant kept = widget->property(formMinimum);
-        if (!kept.isValid())
-            continue;
-        if (!widget->property("_q_stylesheet_minw").toBool())
-            widget->setMinimumWidth(kept.toSize().width());
-        if (!widget->property("_q_stylesheet_minh").toBool())
-            widget->setMinimumHeight(kept.toSize().height());
-    }
-    fitPresetList();
+    // Switching skins leaves the layout as built: what the new sheet does not size keeps the
+    // form's sizes.
+    applyStyleSheetKeepingFormSizes(this, sheet);
+    // The first skin comes before the preset list is filled, which fits the list itself.
+    if (presets_)
+        fitPresetList();
     // A skin changes the info window's frame; before the first show the Show event fits it.
     if (isVisible())
         fitInfoWindow(ui_->splitter->sizes().value(0) != fittedInfoHeight_);
@@ -246,6 +221,21 @@ void MPAEncoderDlg::fitInfoWindow(bool keepTaller)
     fittedInfoHeight_ = ui_->splitter->sizes().value(0);
 }
 
+bool MPAEncoderDlg::checkSettings()
+{
+    if (suppressCheck_)
+        return false;
+    messages_.clear();
+    int32_t verdict = 0;
+    {
+        // The library reports through the handlers of get_resource while the call runs.
+        const MessageLogScope scope(messages_);
+        verdict = encoderCheckSettings(get_resource, &settings_);
+    }
+    messages_.showCollected();
+    return verdict == 0;
+}
+
 void MPAEncoderDlg::slotAccept()
 {
     if (!checkSettings())
@@ -277,8 +267,37 @@ bool MPAEncoderDlg::eventFilter(QObject* watched, QEvent* event)
         else if (key == Qt::Key_F6)
             setSkin(QStringLiteral("metal"));
     } else if (watched == ui_->tabWidget) {
-        handleTabWidgetEvent(event);
+        const QString dropped = SettingsFiles::takeDroppedFile(event);
+        // A failed load says nothing; the working copy is as the load left it.
+        if (!dropped.isEmpty() && files_.load(dropped))
+            showLoadedSettings();
     }
     // The key or drop still takes its normal course.
     return false;
+}
+
+void MPAEncoderDlg::showLoadedSettings()
+{
+    checkSettings();
+    updateControls();
+}
+
+void MPAEncoderDlg::slotLoadSettings()
+{
+    // A failed load says nothing; the working copy is as the load left it.
+    if (files_.loadChosen(*this))
+        showLoadedSettings();
+}
+
+void MPAEncoderDlg::slotSaveSettings()
+{
+    const QString name = files_.chooseSaveName(*this);
+    if (name.isEmpty())
+        return;
+    // The check refreshes the info window; the file is written whatever its verdict.
+    checkSettings();
+    if (!files_.save(name))
+        messages_.appendParagraph(
+            tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(name)),
+            messages_.errorColor());
 }

@@ -3,29 +3,33 @@
 // working copy only: presets, the settings page, files loaded, saved or dropped, all act on
 // `settings`; the host's record receives the encoder parameter block on a checked OK alone.
 //
-// The dialog's pieces live in one file each: construction, OK/Cancel, skins and the event filter
-// (mpa_encoder_dlg.cpp), the state exchange with the controls (dialog_state.cpp), presets
-// (presets.cpp), the settings check (dialog_check.cpp, with the message handlers in
-// messages.cpp) and settings files (dialog_files.cpp).
+// The dialog composes the parts that own each behaviour: the message log of the settings check
+// (message_log.h), the preset list (preset_list.h) and the settings files (settings_files.h).
+// Its own files: construction, OK/Cancel, the check, skins, the file slots and the event filter
+// (mpa_encoder_dlg.cpp), and the state exchange with the controls (dialog_state.cpp). The
+// questions of the file operations (FileQuestions) are the dialog's, replaceable in a derived
+// dialog.
 #pragma once
 
 #include <QDialog>
 #include <QMap>
-#include <QMessageBox>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "config_state.h"
+#include "message_log.h"
+#include "preset_list.h"
 #include "qb_config_mpa.h"
+#include "settings_files.h"
 
 namespace Ui {
 class IMPAEncoderDlg;
 }
 class BasicPage;
-class QComboBox;
 
-class MPAEncoderDlg : public QDialog
+class MPAEncoderDlg : public QDialog, protected FileQuestions
 {
     Q_OBJECT
 
@@ -56,32 +60,29 @@ public slots:
     void slotChangePreset(const QString& name);
     void slotRestorePreset();
 
-protected:
-    // The questions the file operations ask the user; replaceable, so that they can be answered
-    // without a real file dialog. An empty name means the user cancelled.
-    virtual QString askOpenFileName(const QString& caption, const QString& dir,
-                                    const QString& filter);
-    virtual QString askSaveFileName(const QString& caption, const QString& dir,
-                                    const QString& filter);
-    virtual QMessageBox::StandardButton askOverwrite(const QString& title, const QString& text);
-
 private:
     friend struct MPAEncoderDlgTestAccess;
 
-    // Presets (presets.cpp).
-    void fillPresets();
-    int32_t presetNumberFor(const QString& name) const;
-    QString presetNameFor(int32_t number) const;
-    bool isPresetNumber(int32_t number) const;
+    // Construction, in its order: the form's buttons with their connections and icons; the preset
+    // list and the controls' keys; with a record, the connections of the state exchange and the
+    // basic page; the event filters for the skin keys and the drops.
+    void setUpButtons();
+    void setUpPresetControls();
+    void setUpStateExchange();
+    void setUpEventFilters();
+
+    // The preset restore: audio_type and the encoder library's defaults for the named preset.
     void restorePreset(const QString& name);
 
     // State exchange (dialog_state.cpp).
     void applyState(const ConfigState& state);
     void updateControls();
-    void applyToPresetList(const ConfigState& state);
 
-    // The settings check (dialog_check.cpp): true when the encoder library accepts them.
+    // The settings check: true when the encoder library accepts the working copy; its messages
+    // go to the info window.
     bool checkSettings();
+    // After a file was loaded into the working copy: the check, then the controls.
+    void showLoadedSettings();
 
     // Gives the info window the height of two full lines of text in the dialog's language, at
     // the settings page's cost; with keepTaller, a window already taller (a height the user
@@ -91,10 +92,6 @@ private:
     // beside it give way first when a translated label needs room.
     void fitPresetList();
 
-    // Settings files (dialog_files.cpp).
-    bool loadSettingsFrom(const QString& path);
-    bool handleTabWidgetEvent(QEvent* event);
-
     MPASettings* hostSettings_ = nullptr; // the host's record, not owned
     MPASettings settings_{};              // the working copy
     uint32_t flags_ = 0;
@@ -102,8 +99,8 @@ private:
     std::unique_ptr<Ui::IMPAEncoderDlg> ui_;
     QMap<QWidget*, QString> controlKeys_; // control -> ConfigState key
     BasicPage* basicSettingsPage_ = nullptr;
-    QMap<QString, int32_t> presetIds_; // translated preset name -> preset number
-    QString loadDir_;
-    QString saveDir_;
+    std::optional<PresetList> presets_;
+    MessageLog messages_;
+    SettingsFiles files_{settings_};
     int fittedInfoHeight_ = -1; // the info frame's height the last fit gave (-1: not shown yet)
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The presets: the encoder library's target formats by name and number, and the normalisation
-// of stream-type codes that are no preset number.
+// The presets: the encoder library's target formats by name and number (PresetList shows them),
+// and the normalisation of stream-type codes that are no preset number.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ struct PresetDefinition
     int32_t number;   // the encoder library's stream type
 };
 
-// The twenty presets, in the order they are entered into the dialog's preset map.
+// The twenty presets in the order of their definition (the list shows them sorted by name).
 extern const PresetDefinition presetDefinitions[];
 extern const int presetDefinitionCount;
 

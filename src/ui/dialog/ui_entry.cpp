@@ -11,8 +11,6 @@ QB_EXPORT int32_t QB_UI_ENTRY_NAME(const QbModuleServices* module, MPASettings* 
 {
     if (!module)
         return MPA_DIALOG_NOT_SHOWN;
-    setModuleServices(module);
-    const int32_t result = MPAConfigDialog(settings, flags, host);
-    setModuleServices(nullptr);
-    return result;
+    const ModuleServicesScope services(module);
+    return MPAConfigDialog(settings, flags, host);
 }

@@ -17,14 +17,14 @@
 #include "companion_binding.h"
 #include "fake_encoder.h"
 #include "load_save.h"
-#include "messages.h"
+#include "message_log.h"
 #include "module_services.h"
 #include "mpa_encoder_dlg.h"
 
 // The dialog linked into a test loads and saves through the module's entry points, handed over
 // as the module hands them to the dialog library.
 inline const QbModuleServices testModuleServices = {&MPAConfigLoad, &MPAConfigSave};
-inline const bool testModuleServicesSet = (setModuleServices(&testModuleServices), true);
+inline const ModuleServicesScope testModuleServicesInForce(&testModuleServices);
 
 // The stand-in encoder library: found as qb_enc_mpa.so on the test's library path. The test
 // holds its own handle, so the library (and what it recorded) stays loaded across bindings.
@@ -80,9 +80,19 @@ public:
 struct MPAEncoderDlgTestAccess
 {
     static MPASettings& settings(MPAEncoderDlg& d) { return d.settings_; }
-    static const QString& loadDir(const MPAEncoderDlg& d) { return d.loadDir_; }
-    static const QString& saveDir(const MPAEncoderDlg& d) { return d.saveDir_; }
-    static const QMap<QString, int32_t>& presetIds(const MPAEncoderDlg& d) { return d.presetIds_; }
+    static const QString& loadDir(const MPAEncoderDlg& d) { return d.files_.loadDir(); }
+    static const QString& saveDir(const MPAEncoderDlg& d) { return d.files_.saveDir(); }
+    // The preset list's items, name -> number.
+    static QMap<QString, int32_t> presetIds(const MPAEncoderDlg& d)
+    {
+        QMap<QString, int32_t> ids;
+        const QComboBox* list = d.presets_->comboBox();
+        for (int row = 0; row < list->count(); ++row)
+            ids.insert(list->itemText(row), int32_t(list->itemData(row).toInt()));
+        return ids;
+    }
+    // The message log of the dialog's settings check.
+    static MessageLog& messages(MPAEncoderDlg& d) { return d.messages_; }
     static BasicPage* basicPage(const MPAEncoderDlg& d) { return d.basicSettingsPage_; }
     static const QMap<QWidget*, QString>& controlKeys(const MPAEncoderDlg& d)
     {

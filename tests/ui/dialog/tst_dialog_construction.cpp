@@ -73,7 +73,7 @@ void DialogConstructionTest::constructionFollowsFlags()
     QCOMPARE(fake.control->checkCalls, checks);
     QCOMPARE(child<QComboBox>(&dlg, "presetList")->currentText(), QStringLiteral("MPEG-2"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder Dialog"));
-    QCOMPARE(infoWindow.data(), child<QTextEdit>(&dlg, "errorLog"));
+    QCOMPARE(DlgAccess::messages(dlg).infoWindow(), child<QTextEdit>(&dlg, "errorLog"));
     QCOMPARE(DlgAccess::loadDir(dlg), QStringLiteral("./"));
     QCOMPARE(DlgAccess::saveDir(dlg), QStringLiteral("./"));
     QVERIFY(tabWidget->acceptDrops());

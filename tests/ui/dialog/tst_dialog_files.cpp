@@ -180,6 +180,8 @@ private slots:
     void dropLoadsFile();
     void dropOfRefusedFileLoadsNothing();
 
+    void filesGoThroughTheTableInForce();
+
 private:
     FakeEncoder fake;
     std::unique_ptr<BindingGuard> binding;
@@ -595,6 +597,60 @@ void DialogFilesTest::dropOfRefusedFileLoadsNothing()
     drop(child<QTabWidget>(&dlg, "tabWidget"), {QUrl::fromLocalFile(path)});
     QCOMPARE(std::memcmp(&before, &DlgAccess::settings(dlg), sizeof before), 0);
     QCOMPARE(fake.control->checkCalls, 0);
+}
+
+namespace {
+// A table that only counts its calls and fails them.
+int countedLoads = 0;
+int countedSaves = 0;
+int32_t countLoad(MPASettings*, const char*)
+{
+    ++countedLoads;
+    return MPA_RESULT_FAILED;
+}
+int32_t countSave(MPASettings*, const char*)
+{
+    ++countedSaves;
+    return MPA_RESULT_FAILED;
+}
+// A drop follows the drag enter that the tab widget accepted.
+void dropFile(QWidget* target, const QString& path)
+{
+    dragEnter(target, {QUrl::fromLocalFile(path)});
+    drop(target, {QUrl::fromLocalFile(path)});
+}
+} // namespace
+
+void DialogFilesTest::filesGoThroughTheTableInForce()
+{
+    const QString path = dir->filePath(QStringLiteral("table.cfg"));
+    QVERIFY(writeFile(path, settingsFile({{"audio_layer", 1}})));
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
+    auto* tabWidget = child<QTabWidget>(&dlg, "tabWidget");
+    countedLoads = countedSaves = 0;
+    {
+        // The table of an inner scope serves while it lives; the dialog has none of its own.
+        const QbModuleServices counting = {&countLoad, &countSave};
+        const ModuleServicesScope scope(&counting);
+        dropFile(tabWidget, path);
+        QCOMPARE(countedLoads, 1);
+        QCOMPARE(DlgAccess::settings(dlg).audio_layer, 2);
+        {
+            // Without a table, loads and saves fail without calling anything.
+            const ModuleServicesScope none(nullptr);
+            dropFile(tabWidget, path);
+            QCOMPARE(moduleSave(&DlgAccess::settings(dlg), qPrintable(path)), MPA_RESULT_FAILED);
+        }
+        QCOMPARE(moduleSave(&DlgAccess::settings(dlg), qPrintable(path)), MPA_RESULT_FAILED);
+        QCOMPARE(countedLoads, 1);
+        QCOMPARE(countedSaves, 1);
+        QCOMPARE(DlgAccess::settings(dlg).audio_layer, 2);
+    }
+    // The test's own table again, the module's load.
+    dropFile(tabWidget, path);
+    QCOMPARE(DlgAccess::settings(dlg).audio_layer, 1);
+    QCOMPARE(countedLoads, 1);
 }
 
 QTEST_MAIN(DialogFilesTest)

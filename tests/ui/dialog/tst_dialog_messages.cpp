@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "dialog_test_support.h"
 
@@ -56,6 +57,7 @@ class DialogMessagesTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void getResourceAnswersSixNames_data();
@@ -63,6 +65,7 @@ private slots:
     void handlersFormatAndCollect();
     void longMessagesAreCut();
     void progressHandlerDoesNothing();
+    void handlersReachTheLogOfTheScopeInForce();
 
     void infoWindowOrderAndColours_data();
     void infoWindowOrderAndColours();
@@ -78,6 +81,9 @@ private slots:
 private:
     FakeEncoder fake;
     std::unique_ptr<BindingGuard> binding;
+    // The log the handlers reach when a test calls them itself, as during a check.
+    MessageLog log;
+    std::optional<MessageLogScope> scope;
 };
 
 void DialogMessagesTest::initTestCase()
@@ -90,9 +96,13 @@ void DialogMessagesTest::initTestCase()
 void DialogMessagesTest::init()
 {
     fake.reset();
-    errorText.clear();
-    warningText.clear();
-    infoText.clear();
+    log.clear();
+    scope.emplace(log);
+}
+
+void DialogMessagesTest::cleanup()
+{
+    scope.reset();
 }
 
 void DialogMessagesTest::cleanupTestCase()
@@ -132,40 +142,77 @@ void DialogMessagesTest::handlersFormatAndCollect()
     wrn_printf("psychoacoustic model %d", 1);
     inf_printf("%s", "target: DVD");
     err_printf("second error");
-    QCOMPARE(errorText,
+    QCOMPARE(log.errorText(),
              QStringLiteral("bitrate 448 kbit/s is not allowed at 48 kHz\nsecond error\n"));
-    QCOMPARE(warningText, QStringLiteral("psychoacoustic model 1\n"));
-    QCOMPARE(infoText, QStringLiteral("target: DVD\n"));
+    QCOMPARE(log.warningText(), QStringLiteral("psychoacoustic model 1\n"));
+    QCOMPARE(log.infoText(), QStringLiteral("target: DVD\n"));
     // Narrow texts are the local 8-bit encoding (UTF-8 here).
     inf_printf("%s", "50/15 \xC2\xB5s");
-    QVERIFY(infoText.endsWith(QString::fromUtf8("50/15 µs\n")));
+    QVERIFY(log.infoText().endsWith(QString::fromUtf8("50/15 µs\n")));
 }
 
 void DialogMessagesTest::longMessagesAreCut()
 {
     const QByteArray longText(2000, 'x');
     err_printf("%s", longText.constData());
-    QCOMPARE(errorText.size(), MessageTextLimit + 1);
-    QCOMPARE(errorText, QString(MessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
+    QCOMPARE(log.errorText().size(), MessageTextLimit + 1);
+    QCOMPARE(log.errorText(), QString(MessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
 
     const QByteArray exact(MessageTextLimit, 'y');
     wrn_printf("%s", exact.constData());
-    QCOMPARE(warningText, QString::fromLatin1(exact) + QLatin1Char('\n'));
+    QCOMPARE(log.warningText(), QString::fromLatin1(exact) + QLatin1Char('\n'));
 
     // Through the library as well, with a format that expands past the limit.
     MPASettings record = hostRecord();
     MPAEncoderDlg dlg(&record, 0);
     fake.addMessage("inf_printf", "%d: %s", FakeIntAndTextArgs, 12345, longText.constData());
     QVERIFY(DlgAccess::checkSettings(dlg));
-    QCOMPARE(infoText.size(), MessageTextLimit + 1);
-    QVERIFY(infoText.startsWith(QStringLiteral("12345: xxx")));
+    QCOMPARE(DlgAccess::messages(dlg).infoText().size(), MessageTextLimit + 1);
+    QVERIFY(DlgAccess::messages(dlg).infoText().startsWith(QStringLiteral("12345: xxx")));
 }
 
 void DialogMessagesTest::progressHandlerDoesNothing()
 {
     prg_printf("%d%%", 50);
     prg_printf(nullptr);
-    QVERIFY(errorText.isEmpty() && warningText.isEmpty() && infoText.isEmpty());
+    QVERIFY(log.errorText().isEmpty() && log.warningText().isEmpty() && log.infoText().isEmpty());
+}
+
+void DialogMessagesTest::handlersReachTheLogOfTheScopeInForce()
+{
+    // Scopes nest: the inner log collects while it lives, the outer one before and after.
+    MessageLog inner;
+    {
+        const MessageLogScope innerScope(inner);
+        QCOMPARE(MessageLogScope::current(), &inner);
+        err_printf("inner %d", 1);
+    }
+    QCOMPARE(MessageLogScope::current(), &log);
+    err_printf("outer %d", 2);
+    QCOMPARE(inner.errorText(), QStringLiteral("inner 1\n"));
+    QCOMPARE(log.errorText(), QStringLiteral("outer 2\n"));
+
+    // Outside every scope the handlers reach no log: the message is dropped, and no box shows
+    // for it either.
+    scope.reset();
+    QVERIFY(!MessageLogScope::current());
+    MessageBoxAnswerer answerer;
+    err_printf("nobody's");
+    wrn_printf("nobody's");
+    inf_printf("nobody's");
+    QVERIFY(answerer.seen.isEmpty());
+    QCOMPARE(log.errorText(), QStringLiteral("outer 2\n"));
+    QVERIFY(inner.errorText() == QStringLiteral("inner 1\n") && inner.warningText().isEmpty());
+
+    // A dialog's check reaches its own log, never the one of the scope around it.
+    scope.emplace(log);
+    fake.addMessage("err_printf", "the dialog's");
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    DlgAccess::checkSettings(dlg);
+    QCOMPARE(DlgAccess::messages(dlg).errorText(), QStringLiteral("the dialog's\n"));
+    QCOMPARE(log.errorText(), QStringLiteral("outer 2\n"));
+    QCOMPARE(MessageLogScope::current(), &log);
 }
 
 void DialogMessagesTest::infoWindowOrderAndColours_data()
@@ -197,9 +244,9 @@ void DialogMessagesTest::infoWindowOrderAndColours()
 
     MPASettings record = hostRecord();
     MPAEncoderDlg dlg(&record, flags | BasicPageFlag);
-    QCOMPARE(errorColor, error);
-    QCOMPARE(warningColor, warning);
-    QCOMPARE(infoColor, information);
+    QCOMPARE(DlgAccess::messages(dlg).errorColor(), error);
+    QCOMPARE(DlgAccess::messages(dlg).warningColor(), warning);
+    QCOMPARE(DlgAccess::messages(dlg).infoColor(), information);
     QVERIFY(!DlgAccess::checkSettings(dlg));
 
     const QList<ColouredLine> lines = colouredLines(child<QTextEdit>(&dlg, "errorLog"));
@@ -246,7 +293,7 @@ void DialogMessagesTest::everyCheckStartsAfresh()
     MPAEncoderDlg dlg(&record, BasicPageFlag);
     DlgAccess::checkSettings(dlg);
     DlgAccess::checkSettings(dlg);
-    QCOMPARE(warningText, QStringLiteral("warned\n"));
+    QCOMPARE(DlgAccess::messages(dlg).warningText(), QStringLiteral("warned\n"));
     QCOMPARE(colouredLines(child<QTextEdit>(&dlg, "errorLog")).size(), 1);
 }
 
@@ -259,7 +306,8 @@ void DialogMessagesTest::sameMessagesAfterOtherWritingAreShownAgain()
     MPAEncoderDlg dlg(&record, FileButtonsFlag | ColouredMessagesFlag);
     auto* window = child<QTextEdit>(&dlg, "errorLog");
     QCOMPARE(colouredLines(window).size(), 1);
-    appendMessageParagraph(window, QStringLiteral("written by someone else"), errorColor);
+    DlgAccess::messages(dlg).appendParagraph(QStringLiteral("written by someone else"),
+                                             DlgAccess::messages(dlg).errorColor());
     QCOMPARE(colouredLines(window).size(), 2);
     DlgAccess::checkSettings(dlg);
     const QList<ColouredLine> lines = colouredLines(window);
@@ -267,7 +315,8 @@ void DialogMessagesTest::sameMessagesAfterOtherWritingAreShownAgain()
     QCOMPARE(lines[0].text, QStringLiteral("warned"));
     QCOMPARE(lines[0].color, QColor(235, 192, 0));
     // Other colours with the same texts are other messages too.
-    infoColor = errorColor = warningColor = QColor(235, 255, 255);
+    DlgAccess::messages(dlg).setColors(QColor(235, 255, 255), QColor(235, 255, 255),
+                                       QColor(235, 255, 255));
     DlgAccess::checkSettings(dlg);
     QCOMPARE(colouredLines(window).value(0).color, QColor(235, 255, 255));
 }
@@ -311,7 +360,9 @@ void DialogMessagesTest::hiddenInfoWindowShowsMessageBoxes()
         QVERIFY(!seen.hasDefault);
     }
     // Shown, so not collected.
-    QVERIFY(errorText.isEmpty() && warningText.isEmpty() && infoText.isEmpty());
+    QVERIFY(DlgAccess::messages(dlg).errorText().isEmpty() &&
+            DlgAccess::messages(dlg).warningText().isEmpty() &&
+            DlgAccess::messages(dlg).infoText().isEmpty());
     QVERIFY(window->toPlainText().trimmed().isEmpty());
 }
 
@@ -324,7 +375,7 @@ void DialogMessagesTest::unshownDialogStillCollects()
     QVERIFY(!child<QTextEdit>(&dlg, "errorLog")->isVisible());
     QVERIFY(!child<QTextEdit>(&dlg, "errorLog")->isHidden());
     DlgAccess::checkSettings(dlg);
-    QCOMPARE(errorText, QStringLiteral("collected\n"));
+    QCOMPARE(DlgAccess::messages(dlg).errorText(), QStringLiteral("collected\n"));
 }
 
 QTEST_MAIN(DialogMessagesTest)

@@ -2,9 +2,11 @@
 // MPAEncoderDlg's presets: the list by name and number, choosing and restoring a preset, the
 // locked list, and the normalisation of stream types that are no preset number.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "dialog_fixture.h"
 #include "presets.h"
@@ -15,6 +17,7 @@ class DialogPresetsTest : public DialogFixture
 
 private slots:
     void presetListShowsTwentyPresetsByName();
+    void coincidingTranslationsKeepTheLaterPreset();
     void choosingPresetChangesOnlyAudioType();
     void activatingCurrentPresetStillChecks();
     void restorePresetFillsDefaults();
@@ -49,6 +52,46 @@ void DialogPresetsTest::presetListShowsTwentyPresetsByName()
              StateKey::AudioType);
     QCOMPARE(DlgAccess::controlKeys(dlg).value(child<QPushButton>(&dlg, "presetButton")),
              StateKey::RestorePreset);
+}
+
+namespace {
+// A translation under which "MPEG-1 DVD" and "MPEG-2 DVD" both read "DVD".
+class DvdTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "MPAEncoderDlg") == 0 &&
+            (qstrcmp(sourceText, "MPEG-1 DVD") == 0 || qstrcmp(sourceText, "MPEG-2 DVD") == 0))
+            return QStringLiteral("DVD");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+void DialogPresetsTest::coincidingTranslationsKeepTheLaterPreset()
+{
+    DvdTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, 0);
+    QCoreApplication::removeTranslator(&translator);
+
+    // One item for the name both share, carrying the number of the preset defined later.
+    auto* presetList = child<QComboBox>(&dlg, "presetList");
+    QCOMPARE(presetList->count(), 19);
+    QCOMPARE(presetList->findText(QStringLiteral("DVD")), 1); // after "AVC HD"
+    QCOMPARE(DlgAccess::presetIds(dlg).value(QStringLiteral("DVD")), MPA_PRESET_MPEG2_DVD);
+    QCOMPARE(presetList->findText(QStringLiteral("MPEG-1 DVD")), -1);
+    ConfigState change;
+    change.insert(StateKey::AudioType, QStringLiteral("DVD"));
+    DlgAccess::sendChange(dlg, change);
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, MPA_PRESET_MPEG2_DVD);
+    // The earlier preset has no item of its own: a record that holds it shows no current item.
+    DlgAccess::settings(dlg).audio_type = MPA_PRESET_MPEG1_DVD;
+    DlgAccess::updateControls(dlg);
+    QCOMPARE(DlgAccess::settings(dlg).audio_type, MPA_PRESET_MPEG2);
 }
 
 void DialogPresetsTest::choosingPresetChangesOnlyAudioType()
@@ -175,14 +218,33 @@ void DialogPresetsTest::streamTypeNormalisation_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<int>("preset");
-    // Every row of the production table maps its code to its preset.
-    for (int i = 0; i < streamTypeMappingCount; ++i) {
-        QTest::addRow("%d", streamTypeMappings[i].streamType)
-            << streamTypeMappings[i].streamType << streamTypeMappings[i].preset;
+    // Every code of the format's table and the number it stands for, as the format documents
+    // them. Six codes land on codes that are no preset number (16, 17, 20, 21, 22, 26) and reach
+    // a preset at the next normalisation; 22 is unlisted, hence MPEG-2.
+    const QStringList table =
+        QStringLiteral("16:14 17:15 20:23 21:23 23:23 26:27 "
+                       "0x1000:1 0x1001:3 0x1010:4 0x1011:13 0x1012:14 0x1013:15 0x1014:16 "
+                       "0x1015:17 0x1020:8 0x1021:9 0x1022:10 0x1023:11 0x1024:12 0x1025:24 "
+                       "0x1030:18 0x1031:19 0x1040:20 0x1041:21 0x1042:22 0x1043:23 "
+                       "0x2000:25 0x2800:44 0x3000:26 0x3001:27")
+            .split(QLatin1Char(' '));
+    QCOMPARE(table.size(), 30);
+    for (const QString& entry : table) {
+        const int streamType = entry.section(QLatin1Char(':'), 0, 0).toInt(nullptr, 0);
+        const int preset = entry.section(QLatin1Char(':'), 1, 1).toInt();
+        // Each row is named for the preset it gives (the untranslated name).
+        QByteArray name = "code " + QByteArray::number(preset) + ", no preset";
+        for (int i = 0; i < presetDefinitionCount; ++i) {
+            if (presetDefinitions[i].number == preset)
+                name = presetDefinitions[i].name;
+        }
+        QTest::addRow("%s is %s", entry.section(QLatin1Char(':'), 0, 0).toLatin1().constData(),
+                      name.constData())
+            << streamType << preset;
     }
     // Codes the table does not list give MPEG-2.
     for (int type : {7, -1, 0, 4118, 0x7fffffff})
-        QTest::addRow("unlisted %d", type) << type << 2;
+        QTest::addRow("unlisted %d is MPEG-2", type) << type << MPA_PRESET_MPEG2;
 }
 
 void DialogPresetsTest::streamTypeNormalisation()

@@ -20,6 +20,7 @@ private slots:
     void buttonSizesFollowSkin();
     void hiddenBannerStaysHiddenInBothSkins();
     void metalThenDefaultRestoresLayout();
+    void sizesNoSkinGivesAreTheForms();
 };
 
 namespace {
@@ -173,6 +174,39 @@ void DialogSkinTest::metalThenDefaultRestoresLayout()
     QVERIFY(layoutOf(&dlg) != initial);
     QTest::keyClick(&dlg, Qt::Key_F5);
     QTRY_COMPARE(layoutOf(&dlg), initial);
+}
+
+void DialogSkinTest::sizesNoSkinGivesAreTheForms()
+{
+    // "metal" sizes the combo boxes and the buttons; once a skin without those rules is on, each
+    // has its form's (or its builder's) minimum and maximum again, not the toolkit's default.
+    MPASettings record = hostRecord();
+    MPAEncoderDlg dlg(&record, BasicPageFlag | FileButtonsFlag);
+    // Shown or not: a skin is polished in when it is set.
+    auto* modeList = child<QComboBox>(&dlg, "modeList");
+    auto* buttonOk = child<QPushButton>(&dlg, "buttonOk");
+    const QSize modeMinimum = modeList->minimumSize();
+    const QSize modeMaximum = modeList->maximumSize();
+    QCOMPARE(modeMinimum, QSize(70, 20));
+    QCOMPARE(modeMaximum.height(), 20);
+    // The section button of the ToolBox: its sizes are set in code, not by a form.
+    QPushButton* sectionButton = nullptr;
+    for (QPushButton* button : DlgAccess::basicPage(dlg)->findChildren<QPushButton*>())
+        sectionButton = button->isCheckable() ? button : sectionButton;
+    QVERIFY(sectionButton);
+
+    QTest::keyClick(&dlg, Qt::Key_F6);
+    QVERIFY(modeList->minimumWidth() > 70); // "metal": at least 6em
+    dlg.setSkin(QStringLiteral("missing"));
+    QVERIFY(dlg.styleSheet().isEmpty());
+    QCOMPARE(modeList->minimumSize(), modeMinimum);
+    QCOMPARE(modeList->maximumSize(), modeMaximum);
+    QCOMPARE(buttonOk->minimumSize(), QSize(24, 24));
+    QCOMPARE(buttonOk->maximumSize(), QSize(24, 24));
+    QCOMPARE(sectionButton->minimumSize(), QSize(20, 20));
+    QCOMPARE(sectionButton->maximumSize(), QSize(20, 20));
+    QCOMPARE(dlg.minimumWidth(), 400);
+    QCOMPARE(dlg.maximumWidth(), 400);
 }
 
 QTEST_MAIN(DialogSkinTest)

@@ -146,8 +146,11 @@ void TestToolBox::arrowIcons()
     QWidget* page = makePage(50);
     box.addItem(page, QStringLiteral("First"));
     const Section section = sectionOf(box, page);
-    if (!QFile::exists(QStringLiteral(":/dlg_mpa/icons/down.png")))
-        QSKIP("the arrow images are not compiled into this test");
+    // The images are compiled into this test (pages_tests.cmake): without them the icons
+    // cannot be judged, and that is a fault of the build, not a reason to skip.
+    QVERIFY2(QFile::exists(QStringLiteral(":/dlg_mpa/icons/down.png")) &&
+                 QFile::exists(QStringLiteral(":/dlg_mpa/icons/right.png")),
+             "the arrow images are not compiled into this test");
 
     // Checked (open) shows the downward arrow, unchecked (closed) the arrow to the right.
     const QImage down = resourceImage(":/dlg_mpa/icons/down.png");

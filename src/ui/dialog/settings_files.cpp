@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Settings files from the dialog: the Load and Save buttons and files dropped onto the tab
-// widget. All of them act on the working copy through the module's load and save entry points.
-#include <QDir>
+#include "settings_files.h"
+
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -10,11 +10,15 @@
 #include <QUrl>
 
 #include "media_extensions.h"
-#include "messages.h"
 #include "module_services.h"
-#include "mpa_encoder_dlg.h"
 
 namespace {
+
+// The file operations' texts are the dialog's, translated in its context.
+QString dialogText(const char* text)
+{
+    return QCoreApplication::translate("MPAEncoderDlg", text);
+}
 
 // The filter of the Load file dialog, translated where it is shown; it names the extensions of
 // media_extensions.h, in their order.
@@ -24,7 +28,6 @@ constexpr char loadFilter[] =
 static_assert(qb::files::filterNamesLoadableExtensions(loadFilter));
 
 // What loading understands, by the text after the last dot of the file name.
-
 bool isLoadableFile(const QString& localFile)
 {
     // A URL that is no local file gives an empty name, hence no suffix.
@@ -57,7 +60,7 @@ bool hasSettingsFileSuffix(const QString& name)
 
 } // namespace
 
-QString MPAEncoderDlg::askOpenFileName(const QString& caption, const QString& dir,
+QString FileQuestions::askOpenFileName(const QString& caption, const QString& dir,
                                        const QString& filter)
 {
     // Without a parent: a child of the dialog would wear the dialog's style sheet, whose button
@@ -66,7 +69,7 @@ QString MPAEncoderDlg::askOpenFileName(const QString& caption, const QString& di
     return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
 }
 
-QString MPAEncoderDlg::askSaveFileName(const QString& caption, const QString& dir,
+QString FileQuestions::askSaveFileName(const QString& caption, const QString& dir,
                                        const QString& filter)
 {
     // The overwrite question is the dialog's own (after the ".ini" rule has been applied).
@@ -75,7 +78,7 @@ QString MPAEncoderDlg::askSaveFileName(const QString& caption, const QString& di
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-QMessageBox::StandardButton MPAEncoderDlg::askOverwrite(const QString& title, const QString& text)
+QMessageBox::StandardButton FileQuestions::askOverwrite(const QString& title, const QString& text)
 {
     // Yes and No, neither of them the default: overwriting takes a deliberate choice. Without a
     // parent, so that the dialog's style sheet does not cut the labelled buttons.
@@ -83,48 +86,52 @@ QMessageBox::StandardButton MPAEncoderDlg::askOverwrite(const QString& title, co
     return QMessageBox::StandardButton(box.exec());
 }
 
-bool MPAEncoderDlg::loadSettingsFrom(const QString& path)
+void SettingsFiles::resetFolders()
 {
-    if (moduleLoad(&settings_, path.toUtf8().constData()) != MPA_RESULT_OK)
+    loadDir_ = QStringLiteral("./");
+    saveDir_ = QStringLiteral("./");
+}
+
+bool SettingsFiles::load(const QString& path)
+{
+    return moduleLoad(&settings_, path.toUtf8().constData()) == MPA_RESULT_OK;
+}
+
+bool SettingsFiles::loadChosen(FileQuestions& questions)
+{
+    const QString name = questions.askOpenFileName(dialogText("Load Config File..."), loadDir_,
+                                                   dialogText(loadFilter));
+    if (name.isEmpty())
         return false;
-    checkSettings();
-    updateControls();
-    return true;
-}
-
-void MPAEncoderDlg::slotLoadSettings()
-{
-    const QString name = askOpenFileName(tr("Load Config File..."), loadDir_, tr(loadFilter));
-    if (name.isEmpty())
-        return;
-    // A failed load says nothing; the working copy is as the entry point left it.
-    loadSettingsFrom(name);
+    const bool loaded = load(name);
     loadDir_ = QFileInfo(name).absolutePath();
+    return loaded;
 }
 
-void MPAEncoderDlg::slotSaveSettings()
+QString SettingsFiles::chooseSaveName(FileQuestions& questions) const
 {
-    QString name =
-        askSaveFileName(tr("Save Config File..."), saveDir_, tr("Config Files (*.cfg *.ini)"));
+    QString name = questions.askSaveFileName(dialogText("Save Config File..."), saveDir_,
+                                             dialogText("Config Files (*.cfg *.ini)"));
     if (name.isEmpty())
-        return;
+        return QString();
     if (!hasSettingsFileSuffix(name))
         name += QLatin1String(".ini");
     if (QFileInfo::exists(name) &&
-        askOverwrite(tr("Quillbarrow MPEG-1/2 Audio Encoder"),
-                     tr("File already exists.\nDo you want to overwrite it?")) == QMessageBox::No)
-        return;
-
-    // The check refreshes the info window; the file is written whatever its verdict.
-    checkSettings();
-    if (moduleSave(&settings_, name.toUtf8().constData()) != MPA_RESULT_OK && infoWindow)
-        appendMessageParagraph(
-            infoWindow, tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(name)),
-            errorColor);
-    saveDir_ = QFileInfo(name).absolutePath();
+        questions.askOverwrite(dialogText("Quillbarrow MPEG-1/2 Audio Encoder"),
+                               dialogText("File already exists.\nDo you want to overwrite it?")) ==
+            QMessageBox::No)
+        return QString();
+    return name;
 }
 
-bool MPAEncoderDlg::handleTabWidgetEvent(QEvent* event)
+bool SettingsFiles::save(const QString& name)
+{
+    const bool saved = moduleSave(&settings_, name.toUtf8().constData()) == MPA_RESULT_OK;
+    saveDir_ = QFileInfo(name).absolutePath();
+    return saved;
+}
+
+QString SettingsFiles::takeDroppedFile(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter: {
@@ -135,16 +142,16 @@ bool MPAEncoderDlg::handleTabWidgetEvent(QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = firstLocalFile(drop->mimeData());
+        QString file = firstLocalFile(drop->mimeData());
         // A drop follows an accepted drag enter only; what that would refuse is not loaded.
         if (isLoadableFile(file)) {
-            loadSettingsFrom(file);
             drop->acceptProposedAction();
+            return file;
         }
         break;
     }
     default:
         break;
     }
-    return false;
+    return QString();
 }
