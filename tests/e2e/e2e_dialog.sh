@@ -139,7 +139,7 @@ scenario_load_save() {
     focus "$(window_of "the overwrite question" "^Quillbarrow MPEG-1/2 Audio Encoder$")"
     keys y
     wait_until "the question to close" window_gone "^Quillbarrow MPEG-1/2 Audio Encoder$"
-    wait_until "the save" test "$(setting "$work/exists.cfg" audio_layer)" = 1
+    wait_until "the save" output_is 1 setting "$work/exists.cfg" audio_layer
     expect_eq "saved audio_bitrate" "$(setting "$work/exists.cfg" audio_bitrate)" 8
     expect_eq "saved copyright" "$(setting "$work/exists.cfg" copyright)" 1
     grep -q '^output_folder ' "$work/exists.cfg" || fail "the save lost the other section"
@@ -200,7 +200,7 @@ scenario_native_parent() {
     host=$(window_of "the second host window" "^e2e-host-b$")
     xdotool windowmove --sync "$host" 17 -251 2>/dev/null ||
         xdotool windowmove "$host" 17 -251
-    wait_until "the host to move" test "$(geometry "$host" | cut -d' ' -f2)" = -251
+    wait_until "the host to move" output_is -251 top_of "$host"
     start_dialog "$work/settings.cfg" --parent "$host"
     check_centred_over "$host"
     expect_eq "position with truncating division" \

@@ -45,6 +45,21 @@ wait_until() {
     done
 }
 
+# output_is EXPECTED COMMAND...: whether COMMAND prints EXPECTED now. For wait_until, which runs
+# its command again on every round: a "$(...)" among its own arguments is read once only.
+output_is() {
+    local want=$1
+    shift
+    [ "$("$@")" = "$want" ]
+}
+
+# output_at_least N COMMAND...: whether COMMAND prints a number of at least N now.
+output_at_least() {
+    local least=$1
+    shift
+    [ "$("$@")" -ge "$least" ]
+}
+
 # Starts Xvfb on a display that it picks itself (-displayfd), so tests may run in parallel.
 start_x() {
     need_tools
@@ -124,6 +139,10 @@ dialog_running() {
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                              /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+top_of() {
+    geometry "$1" | cut -d' ' -f2
 }
 
 # shot NAME: a screenshot of the whole screen into the work folder (kept with E2E_KEEP=1).

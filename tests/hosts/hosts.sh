@@ -55,6 +55,10 @@ results() {
     sed -n 's/^result //p' "$work/host.out" | tr '\n' ' ' | sed 's/ $//'
 }
 
+result_count() {
+    results | wc -w
+}
+
 dialogs_on_screen() {
     xdotool search --onlyvisible --name "$DIALOG_NAME" 2>/dev/null | wc -l
 }
@@ -82,7 +86,7 @@ check_over_host() {
 close_with() {
     focus "$DIALOG_WIN"
     keys "$1"
-    wait_until "result $3" test "$(results | wc -w)" -ge "$3"
+    wait_until "result $3" output_at_least "$3" result_count
     expect_eq "result after $1" "$(results | cut -d' ' -f"$3")" "$2"
     wait_until "the dialog to go" window_gone "$DIALOG_NAME"
 }
@@ -156,7 +160,7 @@ scenario_qt5_host_app() {
     expect_eq "dialogs on the screen" "$(dialogs_on_screen)" 0
     focus "$HOST_WIN"
     keys space
-    wait_until "the second result" test "$(results | wc -w)" -ge 2
+    wait_until "the second result" output_at_least 2 result_count
     expect_eq "results" "$(results)" "1 1"
     check_host_takes_input
     kill -0 "$HOST_PID" || fail "the Qt 5 host ended"
