@@ -7,7 +7,8 @@
 //       Times the six operations side by side in DIR (interleaved: the order rotates from round
 //       to round) and prints one JSON object with the per-round mean of one call, in µs.
 //   qb_bench_store once MODULE FILE (load|save|qload|qsave|fload|fsave)
-//       One operation, for strace (system calls) and for the comparison of what is kept.
+//       One operation, for strace (system calls), for the comparison of what is kept, and for
+//       the peak memory of large files (bench_big_store.py); exit 3 when load or save answered 1.
 //   qb_bench_store count MODULE DIR TEMPLATE OP N
 //       N calls of one operation in countedLoop, for callgrind's instruction counts.
 //
@@ -282,7 +283,8 @@ int main(int argc, char** argv)
             opFloorSave(path, readAll(path));
         else
             return 2;
-        return 0;
+        // The module's load and save answer 0 on success; their sum says whether one failed.
+        return (op == "load" || op == "save") && g_sink != 0 ? 3 : 0;
     }
     std::fprintf(stderr, "usage: qb_bench_store time MODULE DIR TEMPLATE ROUNDS CALLS\n"
                          "       qb_bench_store once MODULE FILE OP\n");

@@ -89,9 +89,8 @@ void loadEverything(ConfigLine* lines)
         // Copies: the lookups must not depend on the line they came from staying unchanged.
         char sec[CfgFieldSize];
         char key[CfgFieldSize];
-        std::memcpy(sec, section, sizeof sec);
-        std::memcpy(key, l->name, sizeof key);
-        sec[CfgFieldSize - 1] = key[CfgFieldSize - 1] = '\0';
+        std::snprintf(sec, sizeof sec, "%s", section);
+        std::snprintf(key, sizeof key, "%s", l->name);
         for (const char* type : kTypeWords) {
             alignas(8) unsigned char scalar[16] = {};
             if (cfgValue(lines, "load", sec, key, type, scalar, nullptr) != 0)

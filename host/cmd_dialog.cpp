@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // dialog [FILE] [--flags F] [--parent WINDOW]: the main job. Loads FILE when it exists, shows the
-// dialog, and on OK saves the edited settings back to FILE (or prints them without a FILE).
+// dialog, and on OK saves the edited settings back to FILE (or prints them without a FILE). The
+// dialog may stay open for long while other programs save FILE: OK writes only the keys that the
+// user changed, over FILE as it is then, read again under its lock.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "commands.h"
 #include "load_cause.h"
 #include "messages.h"
+#include "save_lock.h"
 #include "settings_fields.h"
 
 namespace {
@@ -67,6 +70,34 @@ bool haveDisplay()
     return false;
 }
 
+// Saves into path the keys whose values differ between opened and edited, over the file as it is
+// now: what another program saved while the dialog was open stays.
+int saveChanges(Module& module, const std::string& path, MPASettings& opened, MPASettings& edited)
+{
+    HeldSaveLock lock;
+    std::string error;
+    if (!lock.take(path, error)) {
+        reportError(error);
+        return 1;
+    }
+    MPASettings now;
+    std::memset(&now, 0, sizeof now);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && module.load(&now, path.c_str()) != MPA_RESULT_OK) {
+        reportError("cannot load " + path + " again to save the changes; the file is unchanged");
+        return 1;
+    }
+    for (const SettingsField& f : settingsFields) {
+        if (fieldOf(edited, f) != fieldOf(opened, f))
+            fieldOf(now, f) = fieldOf(edited, f);
+    }
+    if (module.save(&now, path.c_str()) != MPA_RESULT_OK) {
+        report(Msg::CannotSave, {path, saveCause(path)});
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int commandDialog(Module& module, const CommandLine& line)
@@ -105,6 +136,8 @@ int commandDialog(Module& module, const CommandLine& line)
         report(Msg::FileCause, {path, loadCause(module, path)});
         return 1;
     }
+    MPASettings opened;
+    std::memcpy(&opened, &settings, sizeof opened);
     const int32_t result =
         module.dialog(&settings, flags, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)));
     if (result == MPA_DIALOG_REJECTED)
@@ -118,9 +151,5 @@ int commandDialog(Module& module, const CommandLine& line)
             std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
         return 0;
     }
-    if (module.save(&settings, path.c_str()) != MPA_RESULT_OK) {
-        report(Msg::CannotSave, {path, saveCause(path)});
-        return 1;
-    }
-    return 0;
+    return saveChanges(module, path, opened, settings);
 }

@@ -19,15 +19,30 @@
 #include "commands.h"
 #include "encode_stream.h"
 #include "encoder_library.h"
+#include "file_save.h"
 #include "load_cause.h"
 #include "messages.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
+#include "qb_result.h"
 #include "settings_fields.h"
 #include "stderr_lock.h"
 
 namespace {
+
+// Whether out names the file that in reads ("-": standard input).
+bool sameAsInput(const std::string& in, const std::string& out)
+{
+    qb::files::FileFacts output;
+    if (qb::files::fileFacts(out.c_str(), &output) != qb::ResultOk)
+        return false;
+    struct stat input;
+    if (in == "-" ? fstat(STDIN_FILENO, &input) != 0 : stat(in.c_str(), &input) != 0)
+        return false;
+    return static_cast<uint64_t>(input.st_dev) == output.device &&
+           static_cast<uint64_t>(input.st_ino) == output.inode;
+}
 
 bool isMpeg1Rate(int rate)
 {
@@ -184,9 +199,7 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
         if (dot != std::string::npos && dot > 0)
             name.resize(dot);
         out = outPath + "/" + name + (job.info.layer == 1 ? ".mp1" : ".mp2");
-        struct stat a, b;
-        if (stat(in.c_str(), &a) == 0 && stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-            a.st_ino == b.st_ino) {
+        if (sameAsInput(in, out)) {
             r.error = text(Msg::OutputOverwritesInput);
             return r;
         }
@@ -335,7 +348,11 @@ int commandEncode(Module& module, const CommandLine& line)
             report(Msg::TooFewOperands, {"encode", "IN OUT, or IN... -o DIR"});
         return 2;
     }
-    if (!batch && line.operands[1] != "-" && line.operands[0] == line.operands[1]) {
+    // The same file under another spelling (./in.wav, an absolute path, sub/../in.wav, a link,
+    // standard input redirected from it) is found by device and inode, before anything is
+    // opened for writing.
+    if (!batch && line.operands[1] != "-" &&
+        (line.operands[0] == line.operands[1] || sameAsInput(line.operands[0], line.operands[1]))) {
         report(Msg::OutputOverwritesInput);
         return 2;
     }

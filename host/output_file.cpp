@@ -10,13 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qb_result.h"
+
 namespace {
 
 // The temporary files of the running encodes (a batch writes several at once), for the signal
-// handler: fixed buffers in slots, each filled before it is marked used and unmarked before it
-// is freed; the handlers stay installed while any slot is used.
+// handler: in slots of their folder and a fixed buffer for the name, each filled before it is
+// marked used and unmarked before it is freed; the handlers stay installed while any is used.
 constexpr int slotCount = OutputFile::maxOpen;
-char tempPaths[slotCount][4096];
+int slotFolder[slotCount];
+char slotName[slotCount][qb::files::NameRoom];
 volatile sig_atomic_t slotUsed[slotCount];
 std::mutex slotMutex;
 int slotsInUse = 0;
@@ -27,7 +30,7 @@ extern "C" void removeTempAndDie(int sig)
 {
     for (int i = 0; i < slotCount; ++i) {
         if (slotUsed[i])
-            unlink(tempPaths[i]);
+            unlinkat(slotFolder[i], slotName[i], 0);
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -45,15 +48,16 @@ void installHandlers(bool on)
     }
 }
 
-// A free slot with the template copied in, marked as a file to remove on a signal (before
-// mkstemp fills in the name, a signal unlinks a name that does not exist); -1 when all are taken.
-int takeSlot(const std::string& temp)
+// A free slot for the temporary file name in folder, marked as one to remove on a signal; -1 when
+// all are taken.
+int takeSlot(int folder, const char* name)
 {
     std::lock_guard<std::mutex> lock(slotMutex);
     for (int i = 0; i < slotCount; ++i) {
         if (slotUsed[i])
             continue;
-        std::memcpy(tempPaths[i], temp.c_str(), temp.size() + 1);
+        slotFolder[i] = folder;
+        std::memcpy(slotName[i], name, sizeof slotName[i]);
         slotUsed[i] = 1;
         if (slotsInUse++ == 0)
             installHandlers(true);
@@ -65,25 +69,11 @@ int takeSlot(const std::string& temp)
 void releaseSlot(int slot)
 {
     std::lock_guard<std::mutex> lock(slotMutex);
-    if (!slotUsed[slot])
+    if (slot < 0 || !slotUsed[slot])
         return;
     slotUsed[slot] = 0;
     if (--slotsInUse == 0)
         installHandlers(false);
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -104,33 +94,50 @@ bool OutputFile::open(const std::string& path, std::string& error)
         fd_ = STDOUT_FILENO;
         return true;
     }
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = 0;
+    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": " + std::strerror(errno ? errno : ENOENT);
+        return false;
+    }
+    if (target_.exists && !target_.facts.regular) {
         error = "cannot write " + path + ": not a regular file";
+        qb::files::closeSaveTarget(&target_);
         return false;
     }
-    std::string temp = folderOf(path) + "/." + baseOf(path) + ".XXXXXX";
-    if (temp.size() >= sizeof tempPaths[0]) {
-        error = "cannot write " + path + ": the path is too long";
+    if (qb::files::checkWritable(target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": the file is read-only";
+        qb::files::closeSaveTarget(&target_);
         return false;
     }
-    slot_ = takeSlot(temp);
+    char name[qb::files::NameRoom];
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        if (qb::files::temporaryName(target_.name, name, sizeof name) != qb::ResultOk)
+            break;
+        fd_ = openat(target_.folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        qb::files::closeSaveTarget(&target_);
+        return false;
+    }
+    slot_ = takeSlot(target_.folder, name);
     if (slot_ < 0) {
+        ::close(fd_);
+        fd_ = -1;
+        unlinkat(target_.folder, name, 0);
+        qb::files::closeSaveTarget(&target_);
         error = "cannot write " + path + ": too many outputs open at once";
         return false;
     }
-    fd_ = mkstemp(tempPaths[slot_]);
-    if (fd_ < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        releaseSlot(slot_);
-        slot_ = -1;
+    path_ = path;
+    // The mode a new file gets under the umask, or what the file it replaces had.
+    if (qb::files::inheritFileFacts(fd_, target_) != qb::ResultOk) {
+        error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
+        abandon();
         return false;
     }
-    // mkstemp makes the file 0600; give it the mode a new file gets under the umask.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    path_ = path;
     return true;
 }
 
@@ -165,13 +172,14 @@ bool OutputFile::commit(std::string& error)
         return false;
     }
     fd_ = -1;
-    if (rename(tempPaths[slot_], path_.c_str()) != 0) {
+    if (renameat(target_.folder, slotName[slot_], target_.folder, target_.name) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
         abandon();
         return false;
     }
     releaseSlot(slot_);
     slot_ = -1;
+    qb::files::closeSaveTarget(&target_);
     path_.clear();
     return true;
 }
@@ -183,8 +191,9 @@ void OutputFile::abandon()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    unlink(tempPaths[slot_]);
+    unlinkat(target_.folder, slotName[slot_], 0);
     releaseSlot(slot_);
     slot_ = -1;
+    qb::files::closeSaveTarget(&target_);
     path_.clear();
 }

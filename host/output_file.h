@@ -2,11 +2,16 @@
 // The output of an encode, written so that no partial file is ever left under the final name:
 // the stream goes to a temporary file beside it, which is renamed at the end and removed on
 // failure, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE. "-" writes to standard output instead.
+// An existing file is replaced as a settings save replaces one (qb::files): a link is followed,
+// a file that may not be written (mode 0444) is refused, and the new file keeps the old one's
+// mode, owner and group where allowed, ACL and user.* attributes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "file_save.h"
 
 class OutputFile
 {
@@ -30,6 +35,7 @@ public:
 
 private:
     std::string path_;
+    qb::files::SaveTarget target_{-1, "", 0, {}};
     int slot_ = -1; // of the temporary file's name, for the signal handler
     int fd_ = -1;
     bool toStdout_ = false;

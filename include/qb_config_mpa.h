@@ -38,6 +38,23 @@
  *       Writes the eleven settings into the section "MPA Settings" of a ".cfg" / ".ini" file,
  *       keeping every other section, key and comment of an existing file. Returns 0 when the
  *       file was written, 1 otherwise; a failed save leaves an existing file as it was.
+ *       The old file is read whole or not at all: a read error, a lack of memory or a line over
+ *       4 GiB fails the save. The file is replaced atomically (after a kill it is the old or the
+ *       new file, whole); a symbolic link is followed and stays a link, a hard link is split.
+ *       The new file keeps the old one's permission bits, POSIX ACL and user.* extended
+ *       attributes, and its owner and group where the caller may give them (root), else its
+ *       group where the caller is a member of it. A file that may not be written (its
+ *       permission bits give the caller no write access, or give no one any: mode 0444, also
+ *       for root) is refused and stays as it is.
+ *       The lock: the read, the change and the replace happen under an exclusive flock(2) on
+ *       the lock file ".<name>.lock" beside the file (for the file a link leads to: beside that
+ *       file), which holds the holder's process id and is removed on release. A save waits up
+ *       to 10 seconds for another holder, then answers 1 and writes nothing. Saves from several
+ *       threads of a process go one at a time. A host that loads, changes and saves under one
+ *       lock (mpa-config set does) takes the same flock itself, writes its process id into the
+ *       lock file, and calls MPAConfigLoad and MPAConfigSave while holding it: the save takes
+ *       a lock held in its own process, named by its process id, as held for it, and leaves it
+ *       to its holder. The lock is advisory: programs that ignore it are not kept out.
  *
  *   int32_t MPAConfigDialog(MPASettings* settings, uint32_t flags, void* host)
  *       Shows the modal configuration dialog. With HostApplicationFlag, host is the host's

@@ -30,12 +30,14 @@ package_packages=(dpkg-dev file)
 # language mode, a Wayland compositor with Xwayland and Qt's Wayland platform; the packages
 # whose INI files the settings store is tried on (PHP's ini files, Samba's smb.conf, systemd's
 # .conf files, .desktop files of vim and ImageMagick, a configuration git writes); the locale
-# sources that test_locales are generated from; and the style checks (scripts/lint.sh).
+# sources that test_locales are generated from; the style checks (scripts/lint.sh); and what the
+# fault tests use on a save: strace (injected read errors), acl and attr (setfacl, setfattr and
+# their readers), and KConfig's kwriteconfig5 (libkf5config-bin), the store benchmark's peer.
 test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick valgrind python3
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
                php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales
-               clang-format clang-tidy)
+               clang-format clang-tidy strace acl attr libkf5config-bin)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)

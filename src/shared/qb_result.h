@@ -11,4 +11,12 @@ namespace qb {
 inline constexpr int32_t ResultOk = 0;
 inline constexpr int32_t ResultFailed = 1;
 
+// Why reading or replacing a file failed, for the code that must tell a failure from an empty
+// file; every one is a failure (not ResultOk), and the host-facing entries still answer 0 or 1.
+inline constexpr int32_t ResultReadError = 2;   // read() failed: never the end of the file
+inline constexpr int32_t ResultNoMemory = 3;    // an allocation failed while holding the file
+inline constexpr int32_t ResultTooLarge = 4;    // the file or a line is larger than can be held
+inline constexpr int32_t ResultNotWritable = 5; // the file may not be written (read-only)
+inline constexpr int32_t ResultLocked = 6;      // another writer held the file's lock too long
+
 } // namespace qb

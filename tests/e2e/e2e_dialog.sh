@@ -42,6 +42,21 @@ scenario_readme_mono() {
         <(other_lines "$work/settings.cfg" audio_mode) || fail "other lines changed"
 }
 
+# Another program saves a key while the dialog is open: OK writes the key the user changed over
+# the file as it is then, and the other program's value stays.
+scenario_another_writer() {
+    example_copy "$work/settings.cfg"
+    start_dialog "$work/settings.cfg"
+    "$MPA_CONFIG" set "$work/settings.cfg" copyright=1 emphasis=3 >/dev/null ||
+        fail "the other writer's set failed"
+    tabs_to mode
+    keys End Return
+    expect_eq "exit code after OK" "$(wait_exit)" 0
+    expect_eq "audio_mode (the user's change)" "$(setting "$work/settings.cfg" audio_mode)" 3
+    expect_eq "copyright (the other writer's)" "$(setting "$work/settings.cfg" copyright)" 1
+    expect_eq "emphasis (the other writer's)" "$(setting "$work/settings.cfg" emphasis)" 3
+}
+
 # Escape rejects and leaves the file; Return presses OK; a failing check keeps the dialog open.
 scenario_escape_return() {
     example_copy "$work/settings.cfg"

@@ -5,12 +5,20 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "qb_config_mpa.h"
 
@@ -68,3 +76,76 @@ private:
     void (*oldHandler_)(int) = SIG_DFL;
     bool ok_ = false;
 };
+
+// The path of a program of the build: mpa-config.
+inline QString buildProgram(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/" + QLatin1String(name);
+}
+
+// Whether an outside tool is on the PATH.
+inline bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty();
+}
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QByteArray output; // stdout and stderr together
+};
+
+// Runs program with args to its end (at most timeoutMs); exitCode -1 when it did not end by
+// itself.
+inline ProcessResult runProgram(const QString& program, const QStringList& args,
+                                int timeoutMs = 120000, const QString& stdinFile = QString())
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!stdinFile.isEmpty())
+        p.setStandardInputFile(stdinFile);
+    p.start(program, args);
+    ProcessResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.output = p.readAll();
+        return r;
+    }
+    r.output = p.readAll();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+// Runs body in a child process of the test and gives its result (0..125), or -1 when the child
+// died. The child has the test's memory, the loaded module included, and may lower its limits or
+// drop its privileges without touching the test.
+inline int inChild(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Drops the calling (child) process to uid with the primary group gid and, besides it, the
+// group extra (when not -1); false when not allowed.
+inline bool becomeUser(uid_t uid, gid_t gid, gid_t extra = gid_t(-1))
+{
+    const gid_t groups[] = {gid, extra};
+    return setgroups(extra == gid_t(-1) ? 1 : 2, groups) == 0 && setresgid(gid, gid, gid) == 0 &&
+           setresuid(uid, uid, uid) == 0;
+}
+
+inline struct stat statOf(const QString& path)
+{
+    struct stat info;
+    std::memset(&info, 0, sizeof info);
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}

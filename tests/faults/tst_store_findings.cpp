@@ -4,12 +4,50 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "config_line.h"
 #include "config_value.h"
+#include "file_save.h"
 
 namespace {
+
+// A stream whose read() gives limit bytes of text and then fails, as a bad disk block does.
+struct FailingSource
+{
+    const char* text;
+    std::size_t limit;
+    std::size_t at;
+};
+
+ssize_t readFailing(void* cookie, char* buffer, std::size_t size)
+{
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->at >= source->limit) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::min(size, source->limit - source->at);
+    std::memcpy(buffer, source->text + source->at, n);
+    source->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+ConfigLine* readText(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath("lines.cfg");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return nullptr;
+    f.close();
+    return cfgReadFile(QFile::encodeName(path).constData());
+}
 
 // Frees a list however the test leaves.
 struct Lines
@@ -99,6 +137,85 @@ private slots:
             text = in.readAll();
             QCOMPARE(text, output);
         }
+    }
+
+    // A comment or another unrecognised line whose text equals the key asked for was found, and
+    // its empty value answered; a set then wrote into that line, which the writer gives back as
+    // its text alone, so the set was lost. Only key lines are found and set.
+    void onlyKeyLinesAreFoundOrSet_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("comment line") << QByteArray("#note");
+        QTest::newRow("ini comment") << QByteArray(";note");
+        QTest::newRow("line of several words") << QByteArray("two words");
+        QTest::newRow("line that starts with =") << QByteArray("=x");
+    }
+    void onlyKeyLinesAreFoundOrSet()
+    {
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Lines lines{readText(dir, "[S]\n" + line + "\n")};
+        QVERIFY(lines.first);
+        QCOMPARE(cfgFindValue(lines.first, "S", line.constData()), nullptr);
+        int32_t number = -1;
+        QCOMPARE(cfgValue(lines.first, "load", "S", line.constData(), "int", &number, nullptr), 1);
+        QCOMPARE(number, -1);
+
+        cfgSetValue(lines.first, "S", line.constData(), "5");
+        const QByteArray path = QFile::encodeName(dir.filePath("out.cfg"));
+        QCOMPARE(cfgWriteFile(lines.first, path.constData(), 0), 0);
+        lines.first = nullptr;
+        QFile out(QFile::decodeName(path));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        // The line stays as it was, and the set made a line of its own.
+        QCOMPARE(out.readAll(), "\n[S]\n" + line + "\n" + line + "=5\n");
+    }
+
+    // A read error is not the end of the file: cfgReadLine stops, and ferror tells it from the
+    // end (the save path, which must not take the lines read so far for the file, asks it).
+    void readErrorIsNotTheEnd()
+    {
+        const char text[] = "first line\nsecond line\n";
+        FailingSource source{text, 14, 0};
+        cookie_io_functions_t io{readFailing, nullptr, nullptr, nullptr};
+        std::FILE* file = fopencookie(&source, "r", io);
+        QVERIFY(file);
+        char buffer[64];
+        QVERIFY(cfgReadLine(buffer, sizeof buffer, file));
+        QCOMPARE(QByteArray(buffer), QByteArray("first line\n"));
+        QVERIFY(!std::ferror(file));
+        QVERIFY(cfgReadLine(buffer, sizeof buffer, file)); // "sec", then the failure
+        QVERIFY(std::ferror(file));
+        std::fclose(file);
+    }
+
+    // Two threads draw temporary names at once: no name comes twice. The counter behind them
+    // was once a plain variable, incremented by both threads without care.
+    void temporaryNamesOfTwoThreadsDiffer()
+    {
+        constexpr int PerThread = 50000;
+        std::vector<std::string> names[2];
+        std::vector<std::thread> threads;
+        threads.reserve(2);
+        for (auto& list : names) {
+            threads.emplace_back([&list] {
+                list.reserve(PerThread);
+                char name[qb::files::NameRoom];
+                for (int i = 0; i < PerThread; ++i) {
+                    if (qb::files::temporaryName("settings.cfg", name, sizeof name) == 0)
+                        list.emplace_back(name);
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        std::set<std::string> all(names[0].begin(), names[0].end());
+        all.insert(names[1].begin(), names[1].end());
+        QCOMPARE(int(all.size()), 2 * PerThread);
+        long pid = 0;
+        QVERIFY(qb::files::isTemporaryNameOf(names[0].front().c_str(), "settings.cfg", &pid));
+        QCOMPARE(pid, long(getpid()));
     }
 };
 

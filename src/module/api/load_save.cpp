@@ -2,15 +2,18 @@
 #include "load_save.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "config_line.h"
 #include "config_value.h"
+#include "file_save.h"
 #include "media_extensions.h"
 #include "qb_result.h"
 #include "stream_import.h"
@@ -89,35 +92,76 @@ int32_t MPAConfigLoad(MPASettings* settings, const char* path)
     return MPA_RESULT_FAILED;
 }
 
-int32_t MPAConfigSave(MPASettings* settings, const char* path)
+namespace {
+
+// Saves of this module's threads go one at a time: the lock file's flock would keep them apart
+// too, but a thread must not take a lock that this process's host holds for another thread as
+// its own (see saveLocked).
+std::timed_mutex saveMutex;
+
+// Reads the file, sets the eleven keys and replaces it, all under the file's lock: whatever
+// another writer saved before the lock was taken is read and kept.
+int32_t saveUnderLock(MPASettings* settings, const char* path)
 {
-    if (!settings || !path || classifyPath(path) != PathKind::ConfigFile)
-        return MPA_RESULT_FAILED;
-    // An existing file that cannot be read would come back as an empty list, and the save would
-    // replace all its other lines: refuse it instead.
     // Only a regular file (or none yet) can be replaced: a pipe, a device or a folder is refused
     // before anything opens it (opening a pipe would wait for a writer).
     struct stat info;
     if (stat(path, &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return MPA_RESULT_FAILED;
-        if (std::FILE* probe = std::fopen(path, "re"))
-            std::fclose(probe);
-        else
-            return MPA_RESULT_FAILED;
+            return qb::ResultFailed;
     } else if (errno != ENOENT) {
-        return MPA_RESULT_FAILED;
+        return qb::ResultFailed;
     }
-    // A file that holds a NUL byte is not a text file (a binary file named .cfg by mistake):
-    // its lines cannot be given back as they were, so it is not replaced.
+    // An existing file that cannot be read whole would come back short, and the save would
+    // replace the lines it lost: a read error, a lack of memory or a line too large to hold
+    // fails the save instead. A file that holds a NUL byte is not a text file (a binary file
+    // named .cfg by mistake): its lines cannot be given back as they were, so it is not replaced.
     int32_t holdsNul = 0;
-    ConfigLine* lines = cfgReadFileChecked(path, &holdsNul);
+    ConfigLine* lines = nullptr;
+    const int32_t read = cfgReadFileResult(path, &lines, &holdsNul);
+    if (read != qb::ResultOk)
+        return read;
     if (holdsNul) {
         cfgFreeLines(lines);
-        return 1;
+        return qb::ResultFailed;
     }
-    transferSettings("save", lines, settings);
+    // On "save" a transfer fails only when memory for a value runs out: the list would lack it.
+    if (transferSettings("save", lines, settings) != qb::ResultOk) {
+        cfgFreeLines(lines);
+        return qb::ResultNoMemory;
+    }
     // The writer replaces the file atomically and reports whether it could; a save that could
     // not be completed is a failure, and the old file stays as it was.
-    return cfgWriteFile(lines, path, 1) == qb::ResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
+    return cfgWriteFile(lines, path, 1);
+}
+
+int32_t saveLocked(MPASettings* settings, const char* path)
+{
+    qb::files::SaveTarget target;
+    if (qb::files::openSaveTarget(path, &target) != qb::ResultOk)
+        return qb::ResultFailed;
+    int32_t result = qb::files::checkWritable(target);
+    qb::files::SaveLock lock;
+    // A lock that this process holds is its host's (mpa-config set holds it across its load and
+    // this save); one of another process is waited for, up to the bound.
+    if (result == qb::ResultOk)
+        result = qb::files::lockSaveTarget(target, qb::files::LockOrThisProcess, &lock);
+    qb::files::closeSaveTarget(&target);
+    if (result != qb::ResultOk)
+        return result;
+    result = saveUnderLock(settings, path);
+    qb::files::unlockSaveTarget(&lock);
+    return result;
+}
+
+} // namespace
+
+int32_t MPAConfigSave(MPASettings* settings, const char* path)
+{
+    if (!settings || !path || classifyPath(path) != PathKind::ConfigFile)
+        return MPA_RESULT_FAILED;
+    std::unique_lock<std::timed_mutex> serial(saveMutex, std::defer_lock);
+    if (!serial.try_lock_for(std::chrono::milliseconds(qb::files::LockWaitMilliseconds)))
+        return MPA_RESULT_FAILED;
+    return saveLocked(settings, path) == qb::ResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
 }

@@ -2,21 +2,21 @@
 // The line list: the reader, lookup, insert-or-replace and freeing.
 #include "config_line.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "config_node.h"
+#include "qb_result.h"
 
 namespace {
-
-// Capacity of the reader's line buffer: a physical line is read in pieces of up to 511 characters,
-// which are joined into the whole line before it is classified.
-constexpr int32_t LineCapacity = 512;
 
 // Room of each field: a part of a line that is longer cannot be held without losing text.
 constexpr std::size_t FieldRoom = CfgFieldSize - 1;
@@ -41,6 +41,7 @@ struct LineChain
 {
     ConfigLine* first = nullptr;
     ConfigLine* last = nullptr;
+    ConfigArena* arenas = nullptr; // newest first
     bool outOfMemory = false;
 
     void append(ConfigLine* line)
@@ -90,41 +91,128 @@ ConfigLine* newOtherLine(const char* text, std::size_t length)
     return cfgNewLine(CfgOtherLine, text, length, nullptr, 0, nullptr, 0);
 }
 
-ConfigLine* newSectionLine(const char* name, const char* comment)
+ConfigLine* newSectionLine(const char* name)
 {
-    return cfgNewLine(CfgSectionLine, name, SIZE_MAX, nullptr, 0, comment, SIZE_MAX);
+    return cfgNewLine(CfgSectionLine, name, SIZE_MAX, nullptr, 0, nullptr, 0);
 }
 
-ConfigLine* newKeyLine(const char* key, const char* value, std::size_t valueLength,
-                       const char* comment)
+ConfigLine* newKeyLine(const char* key, const char* value, std::size_t valueLength)
 {
-    return cfgNewLine(CfgKeyLine, key, SIZE_MAX, value, valueLength, comment, SIZE_MAX);
+    return cfgNewLine(CfgKeyLine, key, SIZE_MAX, value, valueLength, nullptr, 0);
 }
 
-// A line read from the file: its fields as the grammar reads them and the text as it was.
-// *dropped is set for an empty or whitespace-only line, which gives no line.
-ConfigLine* newReadLine(const char* text, std::size_t length, bool* dropped)
+// Ends the field that starts at start and holds length characters of the node's text with a zero
+// byte, keeping the character it replaces; an empty field is the text's own final zero byte.
+char* cutField(ConfigNode* node, std::size_t start, std::size_t length)
+{
+    char* text = cfgReadText(node);
+    if (length == 0)
+        return text + node->readLength;
+    const std::size_t end = start + length;
+    if (text[end] != '\0' && node->cuts < CfgCutCount) {
+        node->cutAt[node->cuts] = static_cast<uint32_t>(end);
+        node->cutByte[node->cuts] = text[end];
+        ++node->cuts;
+        text[end] = '\0';
+    }
+    return text + start;
+}
+
+// Room of one arena block; a longer line gets a block of its own size.
+constexpr std::size_t ArenaRoom = std::size_t(1) << 20;
+
+void freeArenas(ConfigArena* arenas)
+{
+    while (arenas) {
+        ConfigArena* next = arenas->next;
+        std::free(arenas);
+        arenas = next;
+    }
+}
+
+// size zero-filled bytes, 8-byte aligned, from the chain's newest block or a new one.
+void* arenaTake(ConfigArena** arenas, std::size_t size)
+{
+    size = (size + 7) & ~std::size_t(7);
+    ConfigArena* arena = *arenas;
+    if (!arena || arena->room - arena->used < size) {
+        const std::size_t room = std::max(size, ArenaRoom);
+        arena = static_cast<ConfigArena*>(std::malloc(sizeof(ConfigArena) + room));
+        if (!arena)
+            return nullptr;
+        arena->next = *arenas;
+        arena->used = 0;
+        arena->room = room;
+        *arenas = arena;
+    }
+    char* memory = reinterpret_cast<char*>(arena + 1) + arena->used;
+    arena->used += size;
+    std::memset(memory, 0, sizeof(ConfigNode));
+    return memory;
+}
+
+// A line read from the file: its text as it was, its fields pointing into it, the node taken
+// from the chain's arena. *dropped is set for an empty or whitespace-only line, which gives no
+// line; *tooLarge for a line that a node cannot hold.
+ConfigLine* newReadLine(ConfigArena** arenas, const char* text, std::size_t length, bool* dropped,
+                        bool* tooLarge)
 {
     *dropped = false;
-    auto* node = static_cast<ConfigNode*>(std::calloc(1, sizeof(ConfigNode) + length + 1));
-    if (!node)
-        return nullptr;
-    ConfigLine* line = &node->line;
-    if (cfgParseLine(text, length, line) == CfgDroppedLine) {
-        std::free(node);
+    *tooLarge = false;
+    ConfigSpans spans;
+    const int32_t kind = cfgParseLine(text, length, &spans);
+    if (kind == CfgDroppedLine) {
         *dropped = true;
         return nullptr;
     }
-    node->readText = reinterpret_cast<char*>(node + 1);
-    std::memcpy(node->readText, text, length);
-    node->readLength = length;
+    if (length >= UINT32_MAX) {
+        *tooLarge = true;
+        return nullptr;
+    }
+    auto* node = static_cast<ConfigNode*>(arenaTake(arenas, sizeof(ConfigNode) + length + 1));
+    if (!node)
+        return nullptr;
+    char* copy = cfgReadText(node);
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    node->read = 1;
+    node->readLength = static_cast<uint32_t>(length);
+    ConfigLine* line = &node->line;
+    line->kind = kind;
+    line->name = cutField(node, spans.nameStart, spans.nameLength);
+    line->value = cutField(node, spans.valueStart, spans.valueLength);
+    line->comment = cutField(node, spans.commentStart, spans.commentLength);
     return line;
 }
 
-int32_t otherLine(const char* text, ConfigLine* fields)
+// The value of a key line as a block of CfgFieldSize bytes that may be written in place.
+ConfigExtra* extraOf(ConfigLine* line)
 {
-    fields->kind = CfgOtherLine;
-    cfgCopyText(fields->name, CfgFieldSize, text, SIZE_MAX);
+    auto* node = reinterpret_cast<ConfigNode*>(line);
+    if (!node->extra)
+        node->extra = static_cast<ConfigExtra*>(std::calloc(1, sizeof(ConfigExtra)));
+    return node->extra;
+}
+
+char* ownValue(ConfigLine* line)
+{
+    ConfigExtra* extra = extraOf(line);
+    if (!extra)
+        return nullptr;
+    if (!extra->ownValue) {
+        auto* room = static_cast<char*>(std::malloc(CfgFieldSize));
+        if (!room)
+            return nullptr;
+        cfgCopyText(room, CfgFieldSize, line->value, SIZE_MAX);
+        extra->ownValue = room;
+        line->value = room;
+    }
+    return extra->ownValue;
+}
+
+int32_t otherLine(std::size_t textLength, ConfigSpans* spans)
+{
+    *spans = ConfigSpans{0, std::min(textLength, FieldRoom), 0, 0, 0, 0};
     return CfgOtherLine;
 }
 
@@ -149,26 +237,27 @@ int32_t readPiece(char* buffer, int32_t capacity, FILE* file)
 
 } // namespace
 
-int32_t cfgParseLine(const char* text, std::size_t length, ConfigLine* fields)
+int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans)
 {
-    fields->kind = CfgOtherLine;
-    fields->name[0] = fields->value[0] = fields->comment[0] = '\0';
+    *spans = ConfigSpans{0, 0, 0, 0, 0, 0};
     // The grammar reads a line up to a NUL byte, if it holds one; the text as read keeps it.
     const std::size_t textLength = strnlen(text, length);
     if (isBlank(text, textLength))
-        return textLength == length ? CfgDroppedLine : otherLine(text, fields);
+        return textLength == length ? CfgDroppedLine : otherLine(textLength, spans);
 
     // Section header "[name] #comment", the "]" optional; what follows the "]" stays in the text
     // as read, the comment is what follows its first "#".
     if (text[0] == '[') {
         const std::size_t nameLength = std::strcspn(text + 1, "]");
         if (nameLength > 0) {
-            fields->kind = CfgSectionLine;
-            cfgCopyText(fields->name, CfgFieldSize, text + 1, nameLength);
+            spans->nameStart = 1;
+            spans->nameLength = std::min(nameLength, FieldRoom);
             const char* rest = text + 1 + nameLength;
             const char* hash = *rest == ']' ? std::strchr(rest, '#') : nullptr;
-            if (hash)
-                cfgCopyText(fields->comment, CfgFieldSize, hash + 1, SIZE_MAX);
+            if (hash) {
+                spans->commentStart = static_cast<std::size_t>(hash + 1 - text);
+                spans->commentLength = std::min(std::strlen(hash + 1), FieldRoom);
+            }
             return CfgSectionLine;
         }
     }
@@ -179,39 +268,39 @@ int32_t cfgParseLine(const char* text, std::size_t length, ConfigLine* fields)
     // part longer than its field.
     const std::size_t keyStart = std::strspn(text, Whitespace);
     if (std::strchr("#;=[", text[keyStart]))
-        return otherLine(text, fields);
+        return otherLine(textLength, spans);
     const std::size_t keyLength = std::strcspn(text + keyStart, " \t\n\v\f\r#=");
     std::size_t p = keyStart + keyLength;
     p += std::strspn(text + p, Whitespace);
     if ((text[p] != '\0' && text[p] != '=' && text[p] != '#') || keyLength > FieldRoom)
-        return otherLine(text, fields);
+        return otherLine(textLength, spans);
 
-    const char* value = "";
+    std::size_t valueStart = p;
     std::size_t valueLength = 0;
     if (text[p] == '=') {
         ++p;
         const std::size_t partLength = std::strcspn(text + p, "#");
         // Only the space character is trimmed from the value, on both sides.
-        value = text + p;
+        valueStart = p;
         valueLength = partLength;
-        while (valueLength > 0 && *value == ' ') {
-            ++value;
+        while (valueLength > 0 && text[valueStart] == ' ') {
+            ++valueStart;
             --valueLength;
         }
-        while (valueLength > 0 && value[valueLength - 1] == ' ')
+        while (valueLength > 0 && text[valueStart + valueLength - 1] == ' ')
             --valueLength;
         p += partLength;
     }
-    const char* comment = "";
-    if (text[p] == '#')
-        comment = text + p + 1;
-    if (valueLength > FieldRoom || std::strlen(comment) > FieldRoom)
-        return otherLine(text, fields);
+    std::size_t commentStart = p;
+    std::size_t commentLength = 0;
+    if (text[p] == '#') {
+        commentStart = p + 1;
+        commentLength = std::strlen(text + commentStart);
+    }
+    if (valueLength > FieldRoom || commentLength > FieldRoom)
+        return otherLine(textLength, spans);
 
-    fields->kind = CfgKeyLine;
-    cfgCopyText(fields->name, CfgFieldSize, text + keyStart, keyLength);
-    cfgCopyText(fields->value, CfgFieldSize, value, valueLength);
-    cfgCopyText(fields->comment, CfgFieldSize, comment, SIZE_MAX);
+    *spans = ConfigSpans{keyStart, keyLength, valueStart, valueLength, commentStart, commentLength};
     return CfgKeyLine;
 }
 
@@ -231,20 +320,73 @@ void cfgCopyText(char* field, std::size_t room, const char* text, std::size_t le
 ConfigLine* cfgNewLine(int32_t kind, const char* name, std::size_t nameLength, const char* value,
                        std::size_t valueLength, const char* comment, std::size_t commentLength)
 {
-    auto* node = static_cast<ConfigNode*>(std::calloc(1, sizeof(ConfigNode)));
+    const auto fieldLength = [](const char* text, std::size_t length) {
+        return text ? strnlen(text, std::min(length, FieldRoom)) : 0;
+    };
+    const std::size_t n = fieldLength(name, nameLength);
+    const std::size_t v = fieldLength(value, valueLength);
+    const std::size_t c = fieldLength(comment, commentLength);
+    auto* node = static_cast<ConfigNode*>(std::calloc(1, sizeof(ConfigNode) + n + v + c + 3));
     if (!node)
         return nullptr;
     ConfigLine* line = &node->line;
     line->kind = kind;
-    cfgCopyText(line->name, CfgFieldSize, name, nameLength);
-    cfgCopyText(line->value, CfgFieldSize, value, valueLength);
-    cfgCopyText(line->comment, CfgFieldSize, comment, commentLength);
+    char* at = cfgReadText(node);
+    for (auto [field, text, length] :
+         {std::tuple{&line->name, name, n}, std::tuple{&line->value, value, v},
+          std::tuple{&line->comment, comment, c}}) {
+        if (length)
+            std::memcpy(at, text, length);
+        at[length] = '\0';
+        *field = at;
+        at += length + 1;
+    }
     return line;
+}
+
+int cfgLineAsRead(const ConfigLine* line, char** scratch, std::size_t* scratchRoom,
+                  const char** text, std::size_t* length)
+{
+    auto* node = reinterpret_cast<ConfigNode*>(const_cast<ConfigLine*>(line));
+    if (!node->read)
+        return 0;
+    const std::size_t readLength = node->readLength;
+    if (readLength + 1 > *scratchRoom) {
+        std::size_t wanted = *scratchRoom ? *scratchRoom : 1024;
+        while (wanted < readLength + 1)
+            wanted *= 2;
+        auto* grown = static_cast<char*>(std::realloc(*scratch, wanted));
+        if (!grown)
+            return -1;
+        *scratch = grown;
+        *scratchRoom = wanted;
+    }
+    char* restored = *scratch;
+    std::memcpy(restored, cfgReadText(node), readLength + 1);
+    for (int i = 0; i < node->cuts; ++i)
+        restored[node->cutAt[i]] = node->cutByte[i];
+    ConfigSpans spans;
+    if (cfgParseLine(restored, readLength, &spans) != line->kind)
+        return 0;
+    // A field is never read past its room, even when something wrote through a found value
+    // without a terminating zero.
+    const auto same = [restored](const char* field, std::size_t start, std::size_t count) {
+        return field && strnlen(field, CfgFieldSize) == count &&
+               std::memcmp(field, restored + start, count) == 0;
+    };
+    if (!same(line->name, spans.nameStart, spans.nameLength) ||
+        !same(line->value, spans.valueStart, spans.valueLength) ||
+        !same(line->comment, spans.commentStart, spans.commentLength))
+        return 0;
+    *text = restored;
+    *length = readLength;
+    return 1;
 }
 
 char* cfgKeepText(ConfigLine* line, const char* text, std::size_t length)
 {
-    if (!line)
+    ConfigExtra* extra = line ? extraOf(line) : nullptr;
+    if (!extra)
         return nullptr;
     void* memory = std::malloc(sizeof(ConfigTextBlock) + length + 1);
     if (!memory)
@@ -253,9 +395,8 @@ char* cfgKeepText(ConfigLine* line, const char* text, std::size_t length)
     char* copy = reinterpret_cast<char*>(block + 1);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    auto* node = reinterpret_cast<ConfigNode*>(line);
-    block->next = node->texts;
-    node->texts = block;
+    block->next = extra->texts;
+    extra->texts = block;
     return copy;
 }
 
@@ -269,71 +410,143 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
 namespace {
 
 // Opens path for reading when it is a regular file. A pipe, a device or a folder reads like a
-// file that cannot be opened: opening a pipe would wait for a writer, forever.
-std::FILE* openRegularFile(const char* path)
+// file that cannot be opened: opening a pipe would wait for a writer, forever. *missing tells a
+// file that is not there from one that is there and cannot be read.
+int openRegularFile(const char* path, bool* missing)
 {
+    *missing = false;
     if (!path)
-        return nullptr;
+        return -1;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return -1;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return nullptr;
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "r");
-    if (!file)
-        close(fd);
-    return file;
+    return fd;
+}
+
+// Size of one read() of the file.
+constexpr std::size_t ReadBlock = 64 * 1024;
+
+// Turns one physical line into a line of the chain (or drops it).
+int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
+{
+    const char* text = line.data ? line.data : "";
+    if (holdsNul && std::memchr(text, '\0', line.length))
+        *holdsNul = 1;
+    bool dropped = false;
+    bool tooLarge = false;
+    ConfigLine* read = newReadLine(&chain->arenas, text, line.length, &dropped, &tooLarge);
+    if (tooLarge)
+        return qb::ResultTooLarge;
+    if (dropped)
+        return qb::ResultOk;
+    chain->append(read);
+    return chain->outOfMemory ? qb::ResultNoMemory : qb::ResultOk;
+}
+
+// Reads the open file into chain, in blocks; a line ends at every "\n" and "\r" (so "\r\n"
+// gives the line and an empty one, which is dropped), and the last one at the end of the file.
+// Gives the file's lines, or the reason it could not be read whole.
+int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
+{
+    char* block = static_cast<char*>(std::malloc(ReadBlock));
+    if (!block)
+        return qb::ResultNoMemory;
+    LineText line;
+    bool pending = false; // characters of a line not yet taken
+    int32_t result = qb::ResultOk;
+    for (;;) {
+        const ssize_t got = read(fd, block, ReadBlock);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A read that failed is not the end of the file: what follows was never seen.
+        if (got < 0) {
+            result = qb::ResultReadError;
+            break;
+        }
+        if (got == 0)
+            break;
+        const char* p = block;
+        const char* end = block + got;
+        while (result == qb::ResultOk && p < end) {
+            const char* stop = p;
+            while (stop < end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            if (stop > p) {
+                if (!line.append(p, static_cast<std::size_t>(stop - p))) {
+                    result = qb::ResultNoMemory;
+                    break;
+                }
+                pending = true;
+            }
+            if (stop == end)
+                break;
+            if (pending) {
+                result = takeLine(chain, line, holdsNul);
+                line.length = 0;
+                pending = false;
+            }
+            p = stop + 1;
+        }
+        if (result != qb::ResultOk)
+            break;
+    }
+    if (result == qb::ResultOk && pending)
+        result = takeLine(chain, line, holdsNul);
+    std::free(block);
+    return result;
 }
 
 } // namespace
 
-ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul)
+int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNul)
 {
+    *lines = nullptr;
     if (holdsNul)
         *holdsNul = 0;
     LineChain chain;
-    if (std::FILE* file = openRegularFile(path)) {
-        char piece[LineCapacity];
-        LineText line;
-        while (!chain.outOfMemory) {
-            // Join the pieces of one physical line; its line end is not kept.
-            line.length = 0;
-            bool any = false;
-            bool ended = false;
-            while (!ended) {
-                const int32_t stored = readPiece(piece, LineCapacity, file);
-                if (stored == 0)
-                    break;
-                any = true;
-                ended = piece[stored - 1] == '\n' || piece[stored - 1] == '\r';
-                if (!line.append(piece, static_cast<std::size_t>(stored - (ended ? 1 : 0)))) {
-                    chain.outOfMemory = true;
-                    break;
-                }
-            }
-            if (!any || chain.outOfMemory)
-                break;
-            const char* text = line.data ? line.data : "";
-            if (holdsNul && std::memchr(text, '\0', line.length))
-                *holdsNul = 1;
-            bool dropped = false;
-            ConfigLine* read = newReadLine(text, line.length, &dropped);
-            if (!dropped)
-                chain.append(read);
-        }
-        std::fclose(file);
+    int32_t result = qb::ResultOk;
+    bool missing = false;
+    const int fd = openRegularFile(path, &missing);
+    if (fd >= 0) {
+        result = readLines(fd, &chain, holdsNul);
+        close(fd);
+    } else if (!missing) {
+        result = qb::ResultReadError;
     }
-    if (chain.outOfMemory) {
-        cfgFreeLines(chain.first);
-        chain.first = nullptr;
+    // The first line owns the blocks its list's nodes live in.
+    if (result == qb::ResultOk && chain.first) {
+        ConfigExtra* extra = extraOf(chain.first);
+        if (extra)
+            extra->arenas = chain.arenas;
+        else
+            result = qb::ResultNoMemory;
     }
-    if (!chain.first)
+    if (result != qb::ResultOk) {
+        freeArenas(chain.arenas);
+        return result;
+    }
+    *lines = chain.first ? chain.first : newOtherLine(DefaultLineText, SIZE_MAX);
+    if (!*lines) {
+        freeArenas(chain.arenas);
+        return qb::ResultNoMemory;
+    }
+    return qb::ResultOk;
+}
+
+ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul)
+{
+    ConfigLine* lines = nullptr;
+    if (cfgReadFileResult(path, &lines, holdsNul) != qb::ResultOk)
         return newOtherLine(DefaultLineText, SIZE_MAX);
-    return chain.first;
+    return lines;
 }
 
 ConfigLine* cfgReadFile(const char* path)
@@ -343,17 +556,27 @@ ConfigLine* cfgReadFile(const char* path)
 
 void cfgFreeLines(ConfigLine* lines)
 {
+    // The blocks of the read lines go last, after every line that lives in them.
+    ConfigArena* arenas = nullptr;
     while (lines) {
         ConfigLine* next = lines->next;
         auto* node = reinterpret_cast<ConfigNode*>(lines);
-        for (ConfigTextBlock* block = node->texts; block;) {
-            ConfigTextBlock* following = block->next;
-            std::free(block);
-            block = following;
+        if (ConfigExtra* extra = node->extra) {
+            for (ConfigTextBlock* block = extra->texts; block;) {
+                ConfigTextBlock* following = block->next;
+                std::free(block);
+                block = following;
+            }
+            std::free(extra->ownValue);
+            if (extra->arenas)
+                arenas = extra->arenas;
+            std::free(extra);
         }
-        std::free(node);
+        if (!node->read)
+            std::free(node);
         lines = next;
     }
+    freeArenas(arenas);
 }
 
 ConfigLine* cfgFindLine(ConfigLine* lines, const char* section, const char* key)
@@ -364,7 +587,7 @@ ConfigLine* cfgFindLine(ConfigLine* lines, const char* section, const char* key)
     for (ConfigLine* line = lines; line; line = line->next) {
         if (line->kind == CfgSectionLine)
             inSection = sameText(line->name, section);
-        else if (inSection && sameText(line->name, key))
+        else if (inSection && line->kind == CfgKeyLine && sameText(line->name, key))
             return line;
     }
     return nullptr;
@@ -373,13 +596,14 @@ ConfigLine* cfgFindLine(ConfigLine* lines, const char* section, const char* key)
 char* cfgFindValue(ConfigLine* lines, const char* section, const char* key)
 {
     ConfigLine* line = cfgFindLine(lines, section, key);
-    return line ? line->value : nullptr;
+    return line ? ownValue(line) : nullptr;
 }
 
-void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value)
+int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* key,
+                          const char* value)
 {
     if (!lines || !section || !key || !value)
-        return;
+        return qb::ResultFailed;
     // A value is one line of the file: it ends at a line end, which the file could not hold.
     const std::size_t valueLength = std::strcspn(value, "\n\r");
 
@@ -395,9 +619,13 @@ void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const 
                     break; // the new key goes right after this header
             }
         } else if (inSection) {
-            if (sameText(line->name, key)) {
-                cfgCopyText(line->value, CfgFieldSize, value, valueLength);
-                return;
+            // Only a key line holds a value; a comment or other line of the same text is kept.
+            if (line->kind == CfgKeyLine && sameText(line->name, key)) {
+                char* room = ownValue(line);
+                if (!room)
+                    return qb::ResultNoMemory;
+                cfgCopyText(room, CfgFieldSize, value, valueLength);
+                return qb::ResultOk;
             }
             if (line->next && line->next->kind == CfgSectionLine)
                 break; // end of the section's first block
@@ -408,16 +636,22 @@ void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const 
 
     // line is where the new lines go after: the end of the section's first block, or the last
     // line of the list.
-    if (!sectionSeen) {
-        ConfigLine* header = newSectionLine(section, nullptr);
-        if (!header)
-            return;
+    ConfigLine* added = newKeyLine(key, value, valueLength);
+    ConfigLine* header = sectionSeen || !added ? nullptr : newSectionLine(section);
+    if (!added || (!sectionSeen && !header)) {
+        cfgFreeLines(added);
+        return qb::ResultNoMemory;
+    }
+    if (header) {
         line->next = header;
         line = header;
     }
-    ConfigLine* added = newKeyLine(key, value, valueLength, nullptr);
-    if (!added)
-        return;
     added->next = line->next;
     line->next = added;
+    return qb::ResultOk;
+}
+
+void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value)
+{
+    cfgSetValueResult(lines, section, key, value);
 }

@@ -18,20 +18,24 @@ constexpr int32_t CfgKeyLine = 1;
 constexpr int32_t CfgFieldSize = 512;
 
 // A list is made only by the store (cfgReadFile, cfgSetValue), which keeps some bookkeeping
-// beside each line; it is freed only by cfgFreeLines or cfgWriteFile.
+// beside each line; it is freed only by cfgFreeLines or cfgWriteFile. Each field points to a
+// zero-terminated text of at most 511 characters held with the line (a line costs its own text,
+// not a fixed room): change a value only through cfgSetValue or the text cfgFindValue returns.
 struct ConfigLine
 {
-    int32_t kind;               // CfgOtherLine, CfgSectionLine or CfgKeyLine
-    char name[CfgFieldSize];    // section name, key, or the whole text of an other line
-    char value[CfgFieldSize];   // key line: the value text
-    char comment[CfgFieldSize]; // section header and key line: the text after "#"
+    int32_t kind;  // CfgOtherLine, CfgSectionLine or CfgKeyLine
+    char* name;    // section name, key, or the whole text of an other line
+    char* value;   // key line: the value text; "" otherwise
+    char* comment; // section header and key line: the text after "#"; "" otherwise
     ConfigLine* next;
 };
 
 // Reads one line of at most capacity - 1 characters, keeping its line end ("\n" or "\r"), into
 // buffer. Returns buffer, or nullptr when the file ended before any character (and for a null
-// buffer or file or a capacity below 2). A "\r\n" pair gives the line with its "\r", then a
-// line holding the "\n" alone, which the reader drops.
+// buffer or file or a capacity below 2). A read error ends the line as the end of the file does;
+// ferror(file) tells the two apart, and a caller must ask it before taking nullptr as the end. A
+// "\r\n" pair gives the line with its "\r", then a line holding the "\n" alone, which the reader
+// drops.
 char* cfgReadLine(char* buffer, int32_t capacity, FILE* file);
 
 // Reads a file into a new list. A file that cannot be read, or that holds no line, gives the
@@ -57,6 +61,13 @@ ConfigLine* cfgReadFile(const char* path);
 // a file is not a text file, and a save must not replace it.
 ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul);
 
+// The reader for a save, which must tell a file it read whole from one it could not: *lines gets
+// the list as cfgReadFile makes it (the one-line list for a missing file), or nullptr on any
+// failure. Returns qb::ResultOk (also for a missing file), qb::ResultReadError (the file is
+// there but could not be opened or read to its end), qb::ResultNoMemory, or qb::ResultTooLarge
+// (a line longer than 4 GiB). *holdsNul as for cfgReadFileChecked.
+int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNul);
+
 // Writes the list to path and frees the list, whatever happens. A line that was read and whose
 // fields still say what was read is written as it was read (a section header after an empty
 // line); the others, lines that a set changed or added, are formatted: section headers
@@ -66,22 +77,32 @@ ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul);
 // where the file system has none), is flushed and synced, gets the name ".<name>.<pid>.XXXXXX"
 // only right before it is renamed over the target (a new target is linked directly under its
 // name), and such names of processes that are gone (a save killed in between) are removed first;
-// keeping the target's permission bits and, where allowed, its owner; a new file gets 0666 under
-// the umask; a symbolic link's target is replaced, the link stays. A file-size limit makes the
+// keeping the target's permission bits, POSIX ACL, user.* extended attributes and, where allowed,
+// its owner and group (else at least the group, for a member of it); a new file gets 0666 under
+// the umask; a symbolic link's target is replaced, the link stays. Every step works relative to
+// the target's open folder, so any path whose folder opens works. A file-size limit makes the
 // save fail instead of raising SIGXFSZ. Returns 0 when the file was written, 1 when it could not
-// be (also for a null list or path, and for a target that is a folder or not a regular file), in
-// which case an existing file is left byte-identical and no temporary file remains.
+// be (also for a null list or path, for a target that is a folder or not a regular file, and for
+// a file that may not be written, such as one of mode 0444), in which case an existing file is
+// left byte-identical and no temporary file remains.
 int32_t cfgWriteFile(ConfigLine* lines, const char* path, int32_t aligned);
 
 // Frees every line of the list; nothing for nullptr.
 void cfgFreeLines(ConfigLine* lines);
 
 // The value field of the first key line named key in a block of section (both compared without
-// regard to ASCII case), writable in place; nullptr when there is none.
+// regard to ASCII case), writable in place with room for 511 characters; nullptr when there is
+// none (or memory for that room runs out). Comment lines and other lines are never found.
 char* cfgFindValue(ConfigLine* lines, const char* section, const char* key);
 
 // Replaces the value of key in section, or adds the key at the end of the section's first block
 // (after its last line of any kind), or adds the section with the key at the end of the list. A
 // value ends at its first line end (a file line cannot hold one) and is cut at 511 characters; a
-// replaced value keeps its line's comment. Nothing happens when any argument is null.
+// replaced value keeps its line's comment. Comment lines and other lines are never replaced.
+// Nothing happens when any argument is null, or when memory runs out (cfgSetValueResult says).
 void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value);
+
+// cfgSetValue with a result: qb::ResultOk, qb::ResultFailed for a null argument,
+// qb::ResultNoMemory when the value could not be stored (the list is unchanged then).
+int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* key,
+                          const char* value);

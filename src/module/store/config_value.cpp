@@ -191,8 +191,7 @@ int32_t saveScalar(ConfigLine* lines, const char* section, const char* key, Elem
     } else if (element != Element::None && formatElement(text, sizeof text, element, data, 0) < 0) {
         text[0] = '\0';
     }
-    cfgSetValue(lines, section, key, text);
-    return 0;
+    return cfgSetValueResult(lines, section, key, text) == 0 ? 0 : 1;
 }
 
 int32_t saveArray(ConfigLine* lines, const char* section, const char* key, Element element,
@@ -222,8 +221,7 @@ int32_t saveArray(ConfigLine* lines, const char* section, const char* key, Eleme
     }
     text[length++] = '}';
     text[length] = '\0';
-    cfgSetValue(lines, section, key, text);
-    return 0;
+    return cfgSetValueResult(lines, section, key, text) == 0 ? 0 : 1;
 }
 
 int32_t loadScalar(char* value, Element element, void* data)

@@ -26,8 +26,9 @@
 // copies kept with the list; both stay valid until the list is freed.
 //
 // Returns 1 for a mode word other than "load"/"save", for a null list, section or key, on
-// "load" when the key is missing (data and count unchanged), and when memory for "str" elements
-// runs out; 0 otherwise, also for unknown type words (a scalar "save" then stores an empty
-// value, an array "save" stores nothing) and for malformed numbers or arrays.
+// "load" when the key is missing (data and count unchanged), when memory for "str" elements
+// runs out, and on "save" when memory for the value runs out (the list is unchanged then); 0
+// otherwise, also for unknown type words (a scalar "save" then stores an empty value, an array
+// "save" stores nothing) and for malformed numbers or arrays.
 int32_t cfgValue(ConfigLine* lines, const char* mode, const char* section, const char* key,
                  const char* type, void* data, int32_t* count);

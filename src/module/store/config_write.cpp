@@ -10,18 +10,18 @@
 // named temporary file is written and renamed, and a kill while it is written leaves it behind.
 // Temporary names are ".<name>.<pid>.XXXXXX"; each save first removes those of its target whose
 // process is gone. On any failure the temporary file is removed. A symbolic link is followed to
-// the file it names, so the link stays a link. SIGXFSZ is blocked while writing, so that a
-// file-size limit makes the write fail instead of killing the host process.
+// the file it names, so the link stays a link. Every step works relative to the target's open
+// folder, so the length of the path given never matters once the folder could be opened. The
+// new file inherits the old one's owner, group, mode, ACL and user attributes (qb::files).
+// SIGXFSZ is blocked while writing, so that a file-size limit makes the write fail instead of
+// killing the host process.
 #include "config_line.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -29,114 +29,34 @@
 #include <unistd.h>
 
 #include "config_node.h"
+#include "file_save.h"
+#include "qb_result.h"
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
-
-// Longest part of the target's name that goes into the temporary file's name, so that the
-// temporary name stays within the folder's name limit.
-constexpr std::size_t TempStemRoom = 200;
-
-// The random end of a temporary file's name: six characters, as mkostemp makes them too.
-constexpr int TempTailLength = 6;
-const char* const TempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-const char* const TempTailAnyCharacters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-bool copyPath(char* out, std::size_t room, const char* text, std::size_t length)
-{
-    if (length >= room)
-        return false;
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-    return true;
-}
-
-// Follows symbolic links from path to the file a save must replace. On success, target holds its
-// path and exists tells whether it is there (a dangling link or a new file: not there).
-bool resolveTarget(const char* path, char* target, std::size_t room, struct stat* info,
-                   bool* exists)
-{
-    if (!copyPath(target, room, path, std::strlen(path)))
-        return false;
-    for (int hop = 0;; ++hop) {
-        if (lstat(target, info) != 0) {
-            *exists = false;
-            return errno == ENOENT;
-        }
-        if (!S_ISLNK(info->st_mode)) {
-            *exists = true;
-            return true;
-        }
-        if (hop == MaxLinkHops)
-            return false;
-        char link[PATH_MAX];
-        const ssize_t length = readlink(target, link, sizeof link);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link)
-            return false;
-        link[length] = '\0';
-        if (link[0] == '/') {
-            if (!copyPath(target, room, link, static_cast<std::size_t>(length)))
-                return false;
-        } else {
-            // A relative link is relative to the folder that holds it.
-            const char* slash = std::strrchr(target, '/');
-            const std::size_t folderLength =
-                slash ? static_cast<std::size_t>(slash - target) + 1 : 0;
-            if (folderLength + static_cast<std::size_t>(length) >= room)
-                return false;
-            std::memcpy(target + folderLength, link, static_cast<std::size_t>(length) + 1);
-        }
-    }
-}
-
-// The process's file creation mask, read without changing it where the system allows.
-mode_t currentUmask()
-{
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned int mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found)
-            return static_cast<mode_t>(mask);
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
-// Whether the line is written as it was read: it was read, and its fields still say what the
-// reader made of that text (no set changed them, nothing wrote through a found value).
-bool writtenAsRead(const ConfigLine* line)
-{
-    const auto* node = reinterpret_cast<const ConfigNode*>(line);
-    if (!node->readText)
-        return false;
-    ConfigLine fields;
-    if (cfgParseLine(node->readText, node->readLength, &fields) != line->kind)
-        return false;
-    return std::strncmp(fields.name, line->name, CfgFieldSize) == 0 &&
-           std::strncmp(fields.value, line->value, CfgFieldSize) == 0 &&
-           std::strncmp(fields.comment, line->comment, CfgFieldSize) == 0;
-}
+using qb::files::SaveTarget;
 
 // Writes every line; false when any write failed. A field is never read past its room, even
 // when something wrote through a found value without a terminating zero.
 bool writeLines(std::FILE* out, const ConfigLine* lines, int32_t aligned)
 {
-    for (const ConfigLine* line = lines; line; line = line->next) {
+    char* scratch = nullptr;
+    std::size_t scratchRoom = 0;
+    bool ok = true;
+    for (const ConfigLine* line = lines; ok && line; line = line->next) {
         int result = 0;
-        if (writtenAsRead(line)) {
-            const auto* node = reinterpret_cast<const ConfigNode*>(line);
+        const char* text = nullptr;
+        std::size_t length = 0;
+        const int asRead = cfgLineAsRead(line, &scratch, &scratchRoom, &text, &length);
+        if (asRead < 0) {
+            ok = false;
+            break;
+        }
+        if (asRead) {
             // Every section header keeps an empty line before it.
             if (line->kind == CfgSectionLine)
                 result = std::fputc('\n', out) == EOF ? -1 : 0;
-            if (result >= 0 &&
-                std::fwrite(node->readText, 1, node->readLength, out) != node->readLength)
+            if (result >= 0 && std::fwrite(text, 1, length, out) != length)
                 result = -1;
         } else {
             switch (line->kind) {
@@ -157,9 +77,10 @@ bool writeLines(std::FILE* out, const ConfigLine* lines, int32_t aligned)
             }
         }
         if (result < 0 || std::fputc('\n', out) == EOF)
-            return false;
+            ok = false;
     }
-    return true;
+    std::free(scratch);
+    return ok;
 }
 
 // Writes the list into the open temporary file, flushes and syncs it; fd stays open.
@@ -208,29 +129,11 @@ bool writeTempFileGuarded(int fd, const ConfigLine* lines, int32_t aligned)
     return ok;
 }
 
-// Gives the permission bits and, where allowed, the owner: the new file keeps the old one's, a
-// new file gets the usual 0666 under the creation mask, not the temporary file's 0600.
-bool setModeAndOwner(int fd, bool exists, const struct stat& info)
+// Gives the unnamed file open as fd the name name in the target's folder; fails with EEXIST when
+// that name exists.
+int linkUnnamed(int fd, const SaveTarget& target, const char* name)
 {
-    mode_t mode = 0666 & ~currentUmask();
-    if (exists) {
-        mode = info.st_mode & 07777;
-        struct stat tempInfo;
-        if (fstat(fd, &tempInfo) == 0 &&
-            (tempInfo.st_uid != info.st_uid || tempInfo.st_gid != info.st_gid)) {
-            if (fchown(fd, info.st_uid, info.st_gid) != 0) {
-                // Not allowed to give the file away: it stays ours, which is what a new file
-                // written by us would be too.
-            }
-        }
-    }
-    return fchmod(fd, mode) == 0;
-}
-
-// Gives the unnamed file open as fd the name path; fails with EEXIST when path exists.
-int linkUnnamed(int fd, const char* path)
-{
-    if (linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0)
+    if (linkat(fd, "", target.folder, name, AT_EMPTY_PATH) == 0)
         return 0;
     if (errno == EEXIST)
         return -1;
@@ -238,118 +141,75 @@ int linkUnnamed(int fd, const char* path)
     // /proc names the same file.
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, procPath, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+    return linkat(AT_FDCWD, procPath, target.folder, name, AT_SYMLINK_FOLLOW);
 }
 
-// The temporary files of a target are named "<folder>.<name>.<pid>." and six characters, <name>
-// cut at TempStemRoom characters and <pid> the id of the process that writes them.
-bool tempName(char* out, std::size_t room, const char* target, bool random)
+// Removes the temporary files of the target that a process killed while saving it left behind:
+// those whose process is gone. A kill can leave one in the moment between naming the file and
+// renaming it (and, without unnamed files, while it is written); the next save removes it.
+void removeStaleTemporaries(const SaveTarget& target)
 {
-    const char* slash = std::strrchr(target, '/');
-    const char* name = slash ? slash + 1 : target;
-    const int folderLength = slash ? static_cast<int>(slash - target + 1) : 0;
-    const int stemLength = static_cast<int>(std::min(std::strlen(name), TempStemRoom));
-    char tail[TempTailLength + 1] = "XXXXXX";
-    if (random) {
-        static unsigned int counter = 0;
-        timespec now = {0, 0};
-        clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long bits = static_cast<unsigned long>(now.tv_nsec) ^
-                             (static_cast<unsigned long>(getpid()) << 12) ^
-                             (++counter * 2654435761u);
-        for (int i = 0; i < TempTailLength; ++i) {
-            tail[i] = TempTailCharacters[bits % 36];
-            bits /= 36;
-        }
+    const int folder = openat(target.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* entries = fdopendir(folder);
+    if (!entries) {
+        close(folder);
+        return;
     }
-    const int length = std::snprintf(out, room, "%.*s.%.*s.%ld.%s", folderLength, target,
-                                     stemLength, name, static_cast<long>(getpid()), tail);
-    return length > 0 && static_cast<std::size_t>(length) < room;
-}
-
-// Removes the temporary files of target that a process killed while saving it left behind: those
-// whose process is gone. A kill can leave one in the moment between naming the file and renaming
-// it (and, without unnamed files, while it is written); the next save of the file removes it.
-void removeStaleTemporaries(const char* target)
-{
-    const char* slash = std::strrchr(target, '/');
-    const char* name = slash ? slash + 1 : target;
-    char folder[PATH_MAX];
-    if (!slash)
-        std::strcpy(folder, ".");
-    else if (!copyPath(folder, sizeof folder, target,
-                       slash == target ? 1 : static_cast<std::size_t>(slash - target)))
-        return;
-    char prefix[TempStemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(TempStemRoom), name);
-    const std::size_t prefixLength = std::strlen(prefix);
-
-    DIR* entries = opendir(folder);
-    if (!entries)
-        return;
     while (const dirent* entry = readdir(entries)) {
-        const char* e = entry->d_name;
-        if (std::strncmp(e, prefix, prefixLength) != 0)
+        long pid = 0;
+        if (!qb::files::isTemporaryNameOf(entry->d_name, target.name, &pid))
             continue;
-        // "<pid>." and six characters after the prefix, and nothing else.
-        const char* p = e + prefixLength;
-        const std::size_t digits = std::strspn(p, "0123456789");
-        if (digits == 0 || digits > 9 || p[digits] != '.')
-            continue;
-        const char* tail = p + digits + 1;
-        if (std::strlen(tail) != TempTailLength ||
-            std::strspn(tail, TempTailAnyCharacters) != TempTailLength)
-            continue;
-        const long pid = std::strtol(p, nullptr, 10);
-        if (pid <= 0 || pid == static_cast<long>(getpid()))
+        if (pid == static_cast<long>(getpid()))
             continue;
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue; // its process still runs (or is not ours to ask): it may be saving now
         struct stat info;
-        if (fstatat(dirfd(entries), e, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            unlinkat(dirfd(entries), e, 0);
+        if (fstatat(dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            unlinkat(dirfd(entries), entry->d_name, 0);
     }
     closedir(entries);
 }
 
 enum class Outcome { Written, Failed, Unsupported };
 
+// The new file's metadata and text.
+bool fillTempFile(int fd, const ConfigLine* lines, const SaveTarget& target, int32_t aligned)
+{
+    return qb::files::inheritFileFacts(fd, target) == qb::ResultOk &&
+           writeTempFileGuarded(fd, lines, aligned);
+}
+
 // The save through an unnamed temporary file in the target's folder. Unsupported when the
 // folder's file system has no unnamed files or they cannot be given a name; nothing is left then.
-Outcome replaceThroughUnnamed(const ConfigLine* lines, const char* target, bool exists,
-                              const struct stat& info, int32_t aligned)
+Outcome replaceThroughUnnamed(const ConfigLine* lines, const SaveTarget& target, int32_t aligned)
 {
-    const char* slash = std::strrchr(target, '/');
-    char folder[PATH_MAX];
-    if (!slash)
-        std::strcpy(folder, ".");
-    else if (!copyPath(folder, sizeof folder, target,
-                       slash == target ? 1 : static_cast<std::size_t>(slash - target)))
-        return Outcome::Failed;
-    const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openat(target.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Outcome::Unsupported
                                                                          : Outcome::Failed;
-    if (!setModeAndOwner(fd, exists, info) || !writeTempFileGuarded(fd, lines, aligned)) {
+    if (!fillTempFile(fd, lines, target, aligned)) {
         close(fd);
         return Outcome::Failed;
     }
     // A new target takes the file under its own name: no temporary name is ever seen.
-    if (!exists && linkUnnamed(fd, target) == 0) {
+    if (!target.exists && linkUnnamed(fd, target, target.name) == 0) {
         close(fd);
         return Outcome::Written;
     }
-    if (!exists && errno != EEXIST) {
+    if (!target.exists && errno != EEXIST) {
         close(fd);
         return errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP ? Outcome::Unsupported
                                                                         : Outcome::Failed;
     }
-    char tempPath[PATH_MAX];
+    char tempName[qb::files::NameRoom];
     int linked = -1;
     for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-        if (!tempName(tempPath, sizeof tempPath, target, true))
+        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::ResultOk)
             break;
-        linked = linkUnnamed(fd, tempPath);
+        linked = linkUnnamed(fd, target, tempName);
         if (linked != 0 && errno != EEXIST)
             break;
     }
@@ -360,27 +220,31 @@ Outcome replaceThroughUnnamed(const ConfigLine* lines, const char* target, bool 
                    ? Outcome::Unsupported
                    : Outcome::Failed;
     // The only moment that can leave a named temporary file behind: between the link and here.
-    if (rename(tempPath, target) != 0) {
-        unlink(tempPath);
+    if (renameat(target.folder, tempName, target.folder, target.name) != 0) {
+        unlinkat(target.folder, tempName, 0);
         return Outcome::Failed;
     }
     return Outcome::Written;
 }
 
 // The save through a named temporary file, for file systems without unnamed files.
-bool replaceThroughNamed(const ConfigLine* lines, const char* target, bool exists,
-                         const struct stat& info, int32_t aligned)
+bool replaceThroughNamed(const ConfigLine* lines, const SaveTarget& target, int32_t aligned)
 {
-    char tempPath[PATH_MAX];
-    if (!tempName(tempPath, sizeof tempPath, target, false))
-        return false;
-    const int fd = mkostemp(tempPath, O_CLOEXEC);
+    char tempName[qb::files::NameRoom];
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::ResultOk)
+            return false;
+        fd = openat(target.folder, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    const bool ok = setModeAndOwner(fd, exists, info) && writeTempFileGuarded(fd, lines, aligned);
+    const bool ok = fillTempFile(fd, lines, target, aligned);
     close(fd);
-    if (!ok || rename(tempPath, target) != 0) {
-        unlink(tempPath);
+    if (!ok || renameat(target.folder, tempName, target.folder, target.name) != 0) {
+        unlinkat(target.folder, tempName, 0);
         return false;
     }
     return true;
@@ -391,28 +255,27 @@ bool replaceFile(const ConfigLine* lines, const char* path, int32_t aligned)
 {
     if (!lines || !path || !path[0])
         return false;
-
-    char target[PATH_MAX];
-    struct stat info;
-    bool exists = false;
-    if (!resolveTarget(path, target, sizeof target, &info, &exists))
+    SaveTarget target;
+    if (qb::files::openSaveTarget(path, &target) != qb::ResultOk)
         return false;
-    if (exists && !S_ISREG(info.st_mode))
-        return false; // a folder, a device or a pipe is never replaced
-    const char* slash = std::strrchr(target, '/');
-    if (!(slash ? slash + 1 : target)[0])
-        return false;
-
-    removeStaleTemporaries(target);
-    switch (replaceThroughUnnamed(lines, target, exists, info, aligned)) {
-    case Outcome::Written:
-        return true;
-    case Outcome::Failed:
-        return false;
-    case Outcome::Unsupported:
-        break;
+    bool written = false;
+    // A folder, a device or a pipe is never replaced, nor a file that may not be written.
+    if ((!target.exists || target.facts.regular) &&
+        qb::files::checkWritable(target) == qb::ResultOk) {
+        removeStaleTemporaries(target);
+        switch (replaceThroughUnnamed(lines, target, aligned)) {
+        case Outcome::Written:
+            written = true;
+            break;
+        case Outcome::Failed:
+            break;
+        case Outcome::Unsupported:
+            written = replaceThroughNamed(lines, target, aligned);
+            break;
+        }
     }
-    return replaceThroughNamed(lines, target, exists, info, aligned);
+    qb::files::closeSaveTarget(&target);
+    return written;
 }
 
 } // namespace
