@@ -21,6 +21,8 @@ import time
 
 import numpy as np
 
+from bench_quality import quality_table as bench_quality_table
+
 RATE = 48000
 KBPS = 224
 
@@ -208,6 +210,12 @@ def bench_speed(a, mpa, cfg, psy, ten, out, goals):
     enc = encoders(mpa, cfg, jobs_list, psy)
     work = tempfile.mkdtemp(prefix="bench-encode-", dir="/dev/shm" if os.path.isdir("/dev/shm")
                             else None)
+    # Layer I at 384 kbit/s, one job: the encoder of our own, timed beside the others.
+    cfg1 = os.path.join(os.path.dirname(cfg), "bench-l1.cfg")
+    write_cfg(mpa, cfg1, audio_type=0, audio_frequency=RATE, audio_mode=0, audio_layer=1,
+              psych_model=psy, audio_bitrate=12)
+    enc["ours, Layer I 384 kbit/s, 1 job"] = lambda i, o: [mpa, "encode", "--quiet", "--jobs",
+                                                           "1", "--settings", cfg1, i, o]
     times = {k: [] for k in enc}
     try:
         subprocess.run(["cat", ten], stdout=subprocess.DEVNULL, check=True)
@@ -221,7 +229,8 @@ def bench_speed(a, mpa, cfg, psy, ten, out, goals):
         shutil.rmtree(work, ignore_errors=True)
     secs = float(a.seconds)
     ref = times["twolame command"]
-    out.append("### Speed: %d s of 48 kHz stereo, Layer II %d kbit/s stereo, model %d\n"
+    out.append("### Speed: %d s of 48 kHz stereo, Layer II %d kbit/s stereo (one row: ours, "
+               "Layer I 384 kbit/s), model %d\n"
                % (secs, KBPS, psy))
     out.append("%d rounds, shuffled order, output on tmpfs. Wall time per run; speed as a "
                "multiple of real time; ratio against the twolame command in the same round "
@@ -237,6 +246,8 @@ def bench_speed(a, mpa, cfg, psy, ten, out, goals):
     one = statistics.median([t2 / t1 for t1, t2 in zip(times["ours, 1 job"], ref)])
     goals.append(("one job at least as fast as the twolame command", one >= 1.0,
                   "%.2f×" % one))
+    l1 = statistics.median([secs / t for t in times["ours, Layer I 384 kbit/s, 1 job"]])
+    goals.append(("Layer I at least 200× real time on one core", l1 >= 200.0, "%.0f×" % l1))
     for n in jobs_list:
         rn = statistics.median([t2 / t1 for t1, t2 in zip(times["ours, %d jobs" % n], ref)])
         goals.append(("%d jobs at least %.1f× the twolame command" % (n, 0.6 * n),
@@ -399,7 +410,7 @@ def main():
     ap.add_argument("--short", action="store_true")
     ap.add_argument("--readme")
     a = ap.parse_args()
-    for cmd in ["sox", "ffmpeg", "twolame", "/usr/bin/time"]:
+    for cmd in ["sox", "soxi", "ffmpeg", "twolame", "madplay", "/usr/bin/time"]:
         need(cmd)
     cores = os.cpu_count() or 1
     a.jobs = [int(x) for x in a.jobs.split(",") if x] or sorted({min(4, cores), min(8, cores)})
@@ -431,6 +442,8 @@ def main():
     log("bench: encode quality")
     bench_quality(a, mpa, cfg, psy, signals, out)
     bench_layers(a, mpa, signals, out)
+    bench_quality_table(mpa, os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                        media, a.short, out)
     log("bench: parallel join")
     bench_join(a, mpa, media, long_in, out)
     out.append("### Goals\n")

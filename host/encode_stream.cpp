@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -68,38 +69,153 @@ std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
 
 } // namespace
 
+namespace {
+
+// Buffers handed from one thread to another: at most capacity wait; close() ends the waits.
+template <class T> class Handover
+{
+public:
+    explicit Handover(std::size_t capacity) : capacity_(capacity) {}
+    // False when closed: the item stays with the caller.
+    bool push(T& item)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [&] { return closed_ || items_.size() < capacity_; });
+        if (closed_)
+            return false;
+        items_.push_back(std::move(item));
+        changed_.notify_all();
+        return true;
+    }
+    // False when closed and empty.
+    bool pop(T& item)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [&] { return closed_ || !items_.empty(); });
+        if (items_.empty())
+            return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::deque<T> items_;
+    std::size_t capacity_;
+    bool closed_ = false;
+};
+
+struct PcmBlock
+{
+    std::vector<float> samples;
+    int64_t frames = 0; // 0: the end of the input, -1: a read error
+};
+
+constexpr std::size_t pipelineDepth = 4; // blocks in flight each way
+
+} // namespace
+
+// Reading (with resampling) and writing run on threads of their own, so that the encoder's
+// thread only encodes; blocks go round between the threads and are never reallocated.
 bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, OutputFile& output,
                   ProgressLine& progress, std::string& error)
 {
     const EncoderLibrary& lib = *job.library;
-    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * job.info.channels));
-    std::vector<uint8_t> out(outputRoom(lib, encoder));
-    int64_t done = 0;
-    for (;;) {
-        const int64_t got = input.read(pcm.data(), blockFrames);
-        if (got < 0) {
-            error = input.error();
+    const std::size_t room = outputRoom(lib, encoder);
+    Handover<PcmBlock> filled(pipelineDepth), emptied(pipelineDepth + 1);
+    Handover<std::vector<uint8_t>> toWrite(pipelineDepth), written(pipelineDepth + 1);
+    for (std::size_t i = 0; i < pipelineDepth; ++i) {
+        PcmBlock b;
+        b.samples.resize(static_cast<std::size_t>(blockFrames * job.info.channels));
+        emptied.push(b);
+        std::vector<uint8_t> out(room);
+        written.push(out);
+    }
+    std::string readError, writeError;
+    std::atomic<bool> writeFailed{false};
+    std::thread reader([&] {
+        PcmBlock b;
+        while (emptied.pop(b)) {
+            b.frames = input.read(b.samples.data(), blockFrames);
+            if (b.frames < 0)
+                readError = input.error();
+            const bool last = b.frames <= 0;
+            if (!filled.push(b) || last)
+                break;
+        }
+        filled.close();
+    });
+    std::thread writer([&] {
+        std::vector<uint8_t> bytes;
+        while (toWrite.pop(bytes)) {
+            if (!writeFailed && !output.write(bytes.data(), bytes.size(), writeError))
+                writeFailed = true;
+            bytes.resize(room);
+            written.push(bytes);
+        }
+    });
+    auto finish = [&](bool ok) {
+        emptied.close();
+        filled.close();
+        toWrite.close();
+        reader.join();
+        writer.join();
+        written.close();
+        if (ok && writeFailed) {
+            error = writeError;
             return false;
         }
-        if (got == 0)
+        return ok;
+    };
+
+    int64_t done = 0;
+    PcmBlock b;
+    std::vector<uint8_t> out;
+    for (;;) {
+        if (!filled.pop(b) || b.frames < 0) {
+            error = b.frames < 0 ? readError : "input: the reader stopped";
+            return finish(false);
+        }
+        if (b.frames == 0 || writeFailed)
             break;
-        const int32_t n = lib.feed(encoder, pcm.data(), MPA_PCM_F32, static_cast<int32_t>(got),
-                                   out.data(), static_cast<int32_t>(out.size()));
+        if (!written.pop(out))
+            return finish(false);
+        out.resize(room);
+        const int32_t n =
+            lib.feed(encoder, b.samples.data(), MPA_PCM_F32, static_cast<int32_t>(b.frames),
+                     out.data(), static_cast<int32_t>(out.size()));
         if (n < 0) {
             error = std::string("encoder: ") + encoderErrorText(n);
-            return false;
+            return finish(false);
         }
-        if (!output.write(out.data(), static_cast<std::size_t>(n), error))
-            return false;
-        done += got;
+        out.resize(static_cast<std::size_t>(n));
+        done += b.frames;
+        if (!toWrite.push(out) || !emptied.push(b))
+            return finish(false);
         progress.update(done);
     }
+    if (writeFailed)
+        return finish(true); // which answers the write's error
+    if (!written.pop(out))
+        return finish(false);
+    out.resize(room);
     const int32_t n = lib.flush(encoder, out.data(), static_cast<int32_t>(out.size()));
     if (n < 0) {
         error = std::string("encoder: ") + encoderErrorText(n);
-        return false;
+        return finish(false);
     }
-    return output.write(out.data(), static_cast<std::size_t>(n), error);
+    out.resize(static_cast<std::size_t>(n));
+    toWrite.push(out);
+    return finish(true);
 }
 
 int64_t paddingPeriod(const MPAEncoderInfo& info)

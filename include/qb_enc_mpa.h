@@ -105,10 +105,12 @@ typedef int32_t (*MPAAudioChkSettingsFn)(MPAGetResourceFn get_resource, const MP
  *
  * Encoders are independent: different encoders may be used on different threads at once.
  *
- * The fields, in both layers: audio_layer picks the encoder; audio_mode the channel mode (joint
- * stereo is written into every frame: Layer I picks the intensity bound per frame from the bits
- * it has, Layer II keeps libtwolame's bound and codes the frames that libtwolame would write as
- * plain stereo with the bound at subband 16); audio_bitrate the index into the layer's list of
+ * The fields, in both layers: audio_layer picks the encoder; audio_mode the channel mode (in
+ * joint stereo each frame is plain stereo when its bits suffice without intensity coding, and
+ * joint stereo with the highest intensity bound that suffices when they do not, as ISO/IEC
+ * 11172-3 2.4.2.3 allows: Layer I decides by the psychoacoustic model's demand, Layer II by
+ * libtwolame's own choice; so a joint stereo stream may start with, or hold only, plain stereo
+ * frames); audio_bitrate the index into the layer's list of
  * the frequency family; psych_model the psychoacoustic model (1 or 2) that drives the bit
  * allocation; emphasis, extension (private bit), error_protection (CRC-16), copyright and
  * original go into every frame header, any value but 0 setting a bit (emphasis only marks the

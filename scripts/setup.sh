@@ -37,7 +37,10 @@ test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick
                sox madplay "${package_packages[@]}" lintian make man-db bash-completion
                openbox libgtk-3-dev libglib2.0-dev qtbase5-dev clang weston qt6-wayland xwayland
                php8.2-common samba-common systemd vim-common imagemagick-6.q16 git locales
-               clang-format clang-tidy strace acl attr libkf5config-bin)
+               clang-format clang-tidy strace acl attr libkf5config-bin python3-numpy mpg123)
+# Packages the tests and benchmarks use where the archive has them, skipped where it does not:
+# orchestral music that the encode benchmark measures quality on (bench/README.md).
+optional_test_packages=(wesnoth-1.16-music)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)
@@ -69,6 +72,24 @@ generate_missing_locales() {
     done
 }
 
+# Installs those of the given packages that the archive offers; a note for each it does not.
+install_available() {
+    local sudo="" p available=()
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+        if apt-cache policy "$p" 2>/dev/null | grep -q "Candidate: [^(]"; then
+            available+=("$p")
+        else
+            echo "Not in the package archive, skipped: $p"
+        fi
+    done
+    [ ${#available[@]} -eq 0 ] && return 0
+    echo "Installing: ${available[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${available[@]}"
+}
+
 build_tree() {
     cmake -S "$here" -B "$build" -G Ninja "$@"
     cmake --build "$build" -j "$jobs"
@@ -86,6 +107,7 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
+    install_available "${optional_test_packages[@]}"
     generate_missing_locales "${test_locales[@]}"
     # The test builds are CI's: a compiler warning fails them.
     build_tree -DQB_WERROR=ON

@@ -4,8 +4,9 @@
 <context>
     <name>BasicPage</name>
     <message>
-        <source>Audio Format</source>
-        <translation>Audioformat</translation>
+        <source>&amp;Audio Format</source>
+        <extracomment>The section&apos;s title; the letter after &quot;&amp;&quot; is its mnemonic (Alt+letter opens or closes it).</extracomment>
+        <translation>A&amp;udioformat</translation>
     </message>
 </context>
 <context>
@@ -20,10 +21,6 @@
     <message>
         <source>Quillbarrow MPEG-1/2 Audio Encoder Dialog</source>
         <translation>Quillbarrow MPEG-1/2-Audioencoder – Einstellungen</translation>
-    </message>
-    <message>
-        <source>Preset:</source>
-        <translation>Vorgabe:</translation>
     </message>
     <message>
         <source>Click this button to load/restore the default settings for selected preset.</source>
@@ -45,6 +42,26 @@
         <source>Basic Settings</source>
         <translation>Grundeinstellungen</translation>
     </message>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder</source>
+        <translation>Quillbarrow MPEG-1/2-Audioencoder</translation>
+    </message>
+    <message>
+        <source>&amp;Preset:</source>
+        <translation>&amp;Vorgabe:</translation>
+    </message>
+    <message>
+        <source>Alt+R</source>
+        <translation>Alt+W</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+A</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
 </context>
 <context>
     <name>IMPEGAudioPage</name>
@@ -53,41 +70,67 @@
         <translation>MPEG-Audio</translation>
     </message>
     <message>
-        <source>Layer:</source>
-        <translation>Layer:</translation>
+        <source>La&amp;yer:</source>
+        <translation>La&amp;yer:</translation>
     </message>
     <message>
-        <source>Mode:</source>
-        <translation>Modus:</translation>
+        <source>&amp;Mode:</source>
+        <translation>&amp;Modus:</translation>
     </message>
     <message>
-        <source>Bitrate (kbps):</source>
+        <source>&amp;Bitrate (kbps):</source>
         <extracomment>kbps: kilobits per second, the unit of the bitrate rows</extracomment>
-        <translation>Bitrate (kbit/s):</translation>
+        <translation>&amp;Bitrate (kbit/s):</translation>
     </message>
     <message>
-        <source>Psychoacoustic Model:</source>
-        <translation>Psychoakustik:</translation>
+        <source>Psyc&amp;hoacoustic Model:</source>
+        <translation>&amp;Psychoakustik:</translation>
     </message>
     <message>
-        <source>Emphasis:</source>
-        <translation>Emphasis:</translation>
+        <source>&amp;Emphasis:</source>
+        <translation>&amp;Emphasis:</translation>
     </message>
     <message>
-        <source>Set private bit</source>
-        <translation>Private-Bit</translation>
+        <source>Set pri&amp;vate bit</source>
+        <translation>P&amp;rivate-Bit</translation>
     </message>
     <message>
-        <source>Set copyright bit</source>
-        <translation>Copyright-Bit</translation>
+        <source>Set copyri&amp;ght bit</source>
+        <translation>&amp;Copyright-Bit</translation>
     </message>
     <message>
-        <source>Set error protection bit</source>
-        <translation>Fehlerschutz-Bit</translation>
+        <source>Set error pro&amp;tection bit</source>
+        <translation>&amp;Fehlerschutz-Bit</translation>
     </message>
     <message>
-        <source>Set original bit</source>
-        <translation>Original-Bit</translation>
+        <source>Set orig&amp;inal bit</source>
+        <translation>Ori&amp;ginal-Bit</translation>
+    </message>
+</context>
+<context>
+    <name>InfoWindowAccess</name>
+    <message>
+        <source>Error: </source>
+        <extracomment>Spoken by a screen reader before an error message of the info window.</extracomment>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Warning: </source>
+        <extracomment>Spoken by a screen reader before a warning of the info window.</extracomment>
+        <translation>Warnung: </translation>
+    </message>
+    <message>
+        <source>Information: </source>
+        <extracomment>Spoken by a screen reader before an information message of the info window.</extracomment>
+        <translation>Information: </translation>
+    </message>
+    <message>
+        <source>No messages.</source>
+        <translation>Keine Meldungen.</translation>
+    </message>
+    <message>
+        <source>The settings were not accepted.</source>
+        <translation>Die Einstellungen wurden nicht übernommen.</translation>
     </message>
 </context>
 <context>
@@ -229,6 +272,10 @@ Möchten Sie sie überschreiben?</translation>
     <message>
         <source>MPEG-2 Blu-ray Disc</source>
         <translation>MPEG-2 Blu-ray Disc</translation>
+    </message>
+    <message>
+        <source>F5: default skin, F6: metal skin</source>
+        <translation>F5: Standard-Skin, F6: Metall-Skin</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,9 @@
 <context>
     <name>BasicPage</name>
     <message>
-        <source>Audio Format</source>
-        <translation>オーディオ形式</translation>
+        <source>&amp;Audio Format</source>
+        <extracomment>The section&apos;s title; the letter after &quot;&amp;&quot; is its mnemonic (Alt+letter opens or closes it).</extracomment>
+        <translation>オーディオ形式(&amp;A)</translation>
     </message>
 </context>
 <context>
@@ -20,10 +21,6 @@
     <message>
         <source>Quillbarrow MPEG-1/2 Audio Encoder Dialog</source>
         <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー設定</translation>
-    </message>
-    <message>
-        <source>Preset:</source>
-        <translation>プリセット：</translation>
     </message>
     <message>
         <source>Click this button to load/restore the default settings for selected preset.</source>
@@ -45,6 +42,26 @@
         <source>Basic Settings</source>
         <translation>基本設定</translation>
     </message>
+    <message>
+        <source>Quillbarrow MPEG-1/2 Audio Encoder</source>
+        <translation>Quillbarrow MPEG-1/2 オーディオエンコーダー</translation>
+    </message>
+    <message>
+        <source>&amp;Preset:</source>
+        <translation>プリセット(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>Alt+R</source>
+        <translation>Alt+R</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+C</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
 </context>
 <context>
     <name>IMPEGAudioPage</name>
@@ -53,41 +70,67 @@
         <translation>MPEG オーディオ</translation>
     </message>
     <message>
-        <source>Layer:</source>
-        <translation>レイヤー：</translation>
+        <source>La&amp;yer:</source>
+        <translation>レイヤー(&amp;Y)：</translation>
     </message>
     <message>
-        <source>Mode:</source>
-        <translation>モード：</translation>
+        <source>&amp;Mode:</source>
+        <translation>モード(&amp;M)：</translation>
     </message>
     <message>
-        <source>Bitrate (kbps):</source>
+        <source>&amp;Bitrate (kbps):</source>
         <extracomment>kbps: kilobits per second, the unit of the bitrate rows</extracomment>
-        <translation>ビットレート (kbps)：</translation>
+        <translation>ビットレート (kbps)(&amp;B)：</translation>
     </message>
     <message>
-        <source>Psychoacoustic Model:</source>
-        <translation>心理音響モデル：</translation>
+        <source>Psyc&amp;hoacoustic Model:</source>
+        <translation>心理音響モデル(&amp;H)：</translation>
     </message>
     <message>
-        <source>Emphasis:</source>
-        <translation>エンファシス：</translation>
+        <source>&amp;Emphasis:</source>
+        <translation>エンファシス(&amp;E)：</translation>
     </message>
     <message>
-        <source>Set private bit</source>
-        <translation>プライベートビット</translation>
+        <source>Set pri&amp;vate bit</source>
+        <translation>プライベートビット(&amp;V)</translation>
     </message>
     <message>
-        <source>Set copyright bit</source>
-        <translation>著作権ビット</translation>
+        <source>Set copyri&amp;ght bit</source>
+        <translation>著作権ビット(&amp;G)</translation>
     </message>
     <message>
-        <source>Set error protection bit</source>
-        <translation>エラー保護 (CRC)</translation>
+        <source>Set error pro&amp;tection bit</source>
+        <translation>エラー保護 (CRC)(&amp;T)</translation>
     </message>
     <message>
-        <source>Set original bit</source>
-        <translation>オリジナルビット</translation>
+        <source>Set orig&amp;inal bit</source>
+        <translation>オリジナルビット(&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>InfoWindowAccess</name>
+    <message>
+        <source>Error: </source>
+        <extracomment>Spoken by a screen reader before an error message of the info window.</extracomment>
+        <translation>エラー：</translation>
+    </message>
+    <message>
+        <source>Warning: </source>
+        <extracomment>Spoken by a screen reader before a warning of the info window.</extracomment>
+        <translation>警告：</translation>
+    </message>
+    <message>
+        <source>Information: </source>
+        <extracomment>Spoken by a screen reader before an information message of the info window.</extracomment>
+        <translation>情報：</translation>
+    </message>
+    <message>
+        <source>No messages.</source>
+        <translation>メッセージはありません。</translation>
+    </message>
+    <message>
+        <source>The settings were not accepted.</source>
+        <translation>設定は受け付けられませんでした。</translation>
     </message>
 </context>
 <context>
@@ -229,6 +272,10 @@ Do you want to overwrite it?</source>
     <message>
         <source>MPEG-2 Blu-ray Disc</source>
         <translation>MPEG-2 Blu-ray Disc</translation>
+    </message>
+    <message>
+        <source>F5: default skin, F6: metal skin</source>
+        <translation>F5: 標準スキン、F6: メタルスキン</translation>
     </message>
 </context>
 <context>

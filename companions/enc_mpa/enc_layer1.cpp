@@ -6,10 +6,13 @@
 // Bit allocation: the subband (and channel) of the smallest mask-to-noise ratio
 // (SNR of its quantiser - SMR) gets the next step while the frame has bits for it, until no step
 // fits. Dual channel shares the frame's bits between the channels like stereo.
-// Joint stereo codes the subbands from the bound up as intensity stereo: one allocation and one
-// set of samples (of (L + R) / 2) with a scale factor per channel that keeps each channel's
-// energy. The bound is the highest of 16, 12, 8, 4 at which every subband can reach its SMR
-// with the frame's bits (4 when none can).
+// Joint stereo is chosen frame by frame (ISO/IEC 11172-3 2.4.2.3 allows plain stereo frames in a
+// joint stereo stream): a frame in which every subband of both channels can reach its SMR with
+// the frame's bits is written as plain stereo. Only where the bits run short are the subbands
+// from a bound up coded as intensity stereo: one allocation and one set of samples (of
+// (L + R) / 2) with a scale factor per channel that keeps each channel's energy. The bound is the
+// highest of 16, 12, 8, 4 (the fewest intensity subbands) at which every subband reaches its SMR,
+// 4 when none does. The second frame of a stream takes the first one's mode (see encodeFrame).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -81,15 +84,29 @@ public:
             return MPA_ENC_ERR_BUFFER;
         analyse(pcm);
         int bound = kSubbands;
+        int mode = p_.mode;
         int modeExtension = 0;
         const int32_t budget = bytes * 8 - kHeaderBits - (p_.crc ? kCrcBits : 0);
         if (p_.mode == ModeJointStereo) {
-            modeExtension = chooseBound(budget);
-            bound = 4 * (modeExtension + 1);
-            combineIntensity(bound);
+            bound = chooseBound(budget);
+            // The second frame keeps the first one's mode: readers that lock on a stream by two
+            // frames with the same header (ffmpeg's demuxer compares the mode too) would
+            // otherwise pass over the first frame.
+            if (frameCount_ == 1)
+                bound = firstBound_ == kSubbands ? kSubbands : std::min(bound, 16);
+            else if (frameCount_ == 0)
+                firstBound_ = bound;
+            if (bound == kSubbands) {
+                mode = ModeStereo;
+            } else {
+                modeExtension = bound / 4 - 1;
+                combineIntensity(bound);
+            }
         }
         allocate(bound, budget);
-        return write(out, bytes, padded, bound, modeExtension);
+        if (frameCount_ < 2)
+            ++frameCount_;
+        return write(out, bytes, padded, mode, bound, modeExtension);
     }
 
 private:
@@ -161,17 +178,23 @@ private:
         return kAllocationBits * (bound * channels + (kSubbands - bound));
     }
 
+    // The bound of a joint stereo frame: 32 (plain stereo) when every subband reaches its SMR
+    // without intensity, else the highest of 16, 12, 8 at which that holds, else 4.
     int chooseBound(int32_t budget) const
     {
-        for (int ext = 3; ext > 0; --ext) {
-            const int bound = 4 * (ext + 1);
+        int32_t demand[kSubbands][2];
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            demand[sb][0] = demandOf(sb, false);
+            demand[sb][1] = demandOf(sb, true);
+        }
+        for (int bound = kSubbands; bound > 4; bound = bound == kSubbands ? 16 : bound - 4) {
             int32_t need = allocationFieldBits(bound, 2);
             for (int sb = 0; sb < kSubbands; ++sb)
-                need += demandOf(sb, sb >= bound);
+                need += demand[sb][sb >= bound ? 1 : 0];
             if (need <= budget)
-                return ext;
+                return bound;
         }
-        return 0;
+        return 4;
     }
 
     // Intensity subbands: the samples of (L + R) / 2 in channel 0, and a scale factor per
@@ -212,12 +235,15 @@ private:
         int16_t sb;
         int16_t ch;
     };
-    static bool later(const Candidate& a, const Candidate& b)
+    struct Later
     {
-        if (a.mnr != b.mnr)
-            return a.mnr > b.mnr;
-        return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
-    }
+        bool operator()(const Candidate& a, const Candidate& b) const
+        {
+            if (a.mnr != b.mnr)
+                return a.mnr > b.mnr;
+            return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
+        }
+    };
 
     float smrOf(int ch, int sb, int bound) const
     {
@@ -237,6 +263,7 @@ private:
                                 static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
             }
         }
+        const Later later;
         std::make_heap(heap, heap + size, later);
         while (size > 0) {
             std::pop_heap(heap, heap + size, later);
@@ -270,27 +297,32 @@ private:
     static uint32_t quantise(float x, int a)
     {
         const int levels = (2 << a) - 1; // 2^(a+1) - 1
+        // q lies in [-1/2, levels - 1/2] for |x| <= 1: adding 1/2 and truncating rounds it.
         const float q = (x * levels + (levels - 1)) * 0.5f;
-        int c = static_cast<int>(std::lround(q));
-        return static_cast<uint32_t>(std::clamp(c, 0, levels - 1));
+        const int c = static_cast<int>(std::max(q + 0.5f, 0.0f));
+        return static_cast<uint32_t>(std::min(c, levels - 1));
     }
 
-    int32_t write(uint8_t* out, int32_t bytes, bool padded, int bound, int modeExtension)
+    // The frame header (2.4.1.3), the one place it is built: syncword, ID, layer '11',
+    // protection_bit (0: CRC follows), then the 16 bits that the CRC covers.
+    uint32_t header(bool padded, int mode, int modeExtension) const
+    {
+        const uint32_t id = isLsfFrequency(p_.frequency) ? 0 : 1;
+        return (0xFFFu << 20) | (id << 19) | (3u << 17) | ((p_.crc ? 0u : 1u) << 16) |
+               (static_cast<uint32_t>(p_.index) << 12) |
+               (static_cast<uint32_t>(samplingCode(p_.frequency)) << 10) |
+               ((padded ? 1u : 0u) << 9) | ((p_.privateBit ? 1u : 0u) << 8) |
+               (static_cast<uint32_t>(mode) << 6) | (static_cast<uint32_t>(modeExtension) << 4) |
+               ((p_.copyright ? 1u : 0u) << 3) | ((p_.original ? 1u : 0u) << 2) |
+               static_cast<uint32_t>(p_.emphasis & 3);
+    }
+
+    int32_t write(uint8_t* out, int32_t bytes, bool padded, int mode, int bound, int modeExtension)
     {
         qb_dsp::BitWriter w(out, bytes);
-        const uint32_t id = isLsfFrequency(p_.frequency) ? 0 : 1;
-        // Header (2.4.1.3): syncword, ID, layer '11', protection_bit (0: CRC follows), then the
-        // 16 bits that the CRC covers.
-        const uint32_t tail =
-            (static_cast<uint32_t>(p_.index) << 12) |
-            (static_cast<uint32_t>(samplingCode(p_.frequency)) << 10) | ((padded ? 1u : 0u) << 9) |
-            ((p_.privateBit ? 1u : 0u) << 8) | (static_cast<uint32_t>(p_.mode) << 6) |
-            (static_cast<uint32_t>(modeExtension) << 4) | ((p_.copyright ? 1u : 0u) << 3) |
-            ((p_.original ? 1u : 0u) << 2) | static_cast<uint32_t>(p_.emphasis & 3);
-        w.put(0xFFF, 12);
-        w.put(id, 1);
-        w.put(3, 2);
-        w.put(p_.crc ? 0 : 1, 1);
+        const uint32_t word = header(padded, mode, modeExtension);
+        const uint32_t tail = word & 0xFFFFu;
+        w.put(word >> 16, 16);
         w.put(tail, 16);
         const int64_t crcAt = w.position();
         if (p_.crc)
@@ -339,6 +371,8 @@ private:
     int32_t paddingBytes_ = 0;
     int32_t slotRemainder_ = 0;
     int32_t rest_ = 0;
+    int frameCount_ = 0;         // frames encoded, counted up to 2
+    int firstBound_ = kSubbands; // the first frame's bound (32: plain stereo)
     qb_dsp::AnalysisFilterbank bank_[2];
     qb_dsp::PsychoModel psy_[2];
     float history_[2][kPsyHistory];

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Layer II through libtwolame: every field of the settings mapped onto its options.
+// Layer II through libtwolame: every field of the settings mapped onto its options. Joint stereo
+// is the library's: it writes a frame as joint stereo, with the bound it picks, only where the
+// bits run short, and as plain stereo otherwise (ISO/IEC 11172-3 2.4.2.3 allows both in one
+// stream).
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -11,7 +14,6 @@
 #include <twolame.h>
 
 #include "enc_backend.h"
-#include "enc_layer2_joint.h"
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
@@ -100,8 +102,6 @@ public:
         options_ = twolame_init();
         if (!options_)
             return false;
-        joint_ = p.mode == ModeJointStereo;
-        frequency_ = p.frequency;
         bool ok = twolame_set_verbosity(options_, 0) == 0;
         ok = ok && twolame_set_in_samplerate(options_, p.frequency) == 0;
         ok = ok && twolame_set_out_samplerate(options_, p.frequency) == 0;
@@ -142,8 +142,6 @@ public:
             return MPA_ENC_ERR_INTERNAL;
         if (n > outSize)
             return MPA_ENC_ERR_BUFFER;
-        if (joint_ && n > 0 && keepJointStereo(buffer_, n, frequency_) < 0)
-            return MPA_ENC_ERR_INTERNAL;
         std::memcpy(out, buffer_, static_cast<size_t>(n));
         return n;
     }
@@ -157,8 +155,6 @@ private:
 
     twolame_options* options_ = nullptr;
     bool quietFirstFrame_ = false;
-    bool joint_ = false;
-    int32_t frequency_ = 0;
     uint8_t buffer_[16384]; // several of the largest frames (1253 bytes: 384 kbit/s, 44.1 kHz)
 };
 

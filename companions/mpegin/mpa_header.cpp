@@ -36,17 +36,23 @@ bool decodeHeader(uint32_t raw, FrameHeader& out)
     out.bitrateKbps = kbps;
     out.sampleRate = fs;
     out.frameBytes = bytes;
+    out.channelMode = hdrMode(raw);
     return true;
 }
 
 namespace {
 
+constexpr int kModeStereo = 0;
+constexpr int kModeJointStereo = 1;
+
 // Length of the chain of frames starting at data[start]; stops at the first missing or
-// mismatching header. reachedEnd tells whether the last frame ends exactly at size.
+// mismatching header. reachedEnd tells whether the last frame ends exactly at size; joint
+// whether a frame of the chain is joint stereo.
 int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeader& first,
-                bool& reachedEnd)
+                bool& reachedEnd, bool& joint)
 {
     reachedEnd = false;
+    joint = first.channelMode == kModeJointStereo;
     int count = 1;
     size_t pos = start + size_t(first.frameBytes);
     while (count < kLockFrames) {
@@ -62,6 +68,7 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
             !decodeHeader(raw, next))
             break;
         ++count;
+        joint = joint || next.channelMode == kModeJointStereo;
         pos += size_t(next.frameBytes);
     }
     return count;
@@ -107,8 +114,8 @@ bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLo
         FrameHeader first;
         if (!decodeHeader(loadBe32(data + i), first))
             continue;
-        bool reachedEnd = false;
-        const int count = chainLength(data, size, i, first, reachedEnd);
+        bool reachedEnd = false, joint = false;
+        const int count = chainLength(data, size, i, first, reachedEnd, joint);
         const bool whole = dataIsComplete && reachedEnd && (i == 0 || count >= 2);
         if (count >= kLockFrames || whole) {
             out.offset = i;
@@ -124,6 +131,8 @@ bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLo
                 out.offset = next;
                 out.header = audio;
             }
+            if (out.header.channelMode == kModeStereo && joint)
+                out.header.channelMode = kModeJointStereo;
             return true;
         }
     }

@@ -117,6 +117,10 @@ struct FrameHeader
     int bitrateKbps = 0;
     int sampleRate = 0; // Hz
     int frameBytes = 0; // length of the frame including the header and padding
+    // The stream's channel mode: the header's, except that a stereo frame followed by a joint
+    // stereo one among the frames of a lock makes it joint stereo (an encoder writes plain
+    // stereo frames into a joint stereo stream where it needs no intensity coding).
+    int channelMode = 0;
 };
 
 // Full decode. Fails for the reserved layer, sampling frequency and emphasis codes, for the
@@ -134,10 +138,11 @@ struct FrameLock
 };
 
 // Scans data for the first offset at which kLockFrames frames with equal constant fields follow
-// each other. When dataIsComplete is set the data ends where the stream ends, so a shorter chain
-// that fills the data exactly to its end also counts, if it starts at the first byte or holds at
-// least two frames. A Layer III chain that starts with an encoder's tag frame (Xing, Info, VBRI)
-// is locked on the frame after the tag, whose header describes the audio.
+// each other; the header of the lock takes its channelMode from all of them. When dataIsComplete is
+// set the data ends where the stream ends, so a shorter chain that fills the data exactly to its
+// end also counts, if it starts at the first byte or holds at least two frames. A Layer III chain
+// that starts with an encoder's tag frame (Xing, Info, VBRI) is locked on the frame after the
+// tag, whose header describes the audio.
 bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLock& out);
 
 } // namespace qb::mpegin

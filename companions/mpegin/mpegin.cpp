@@ -140,7 +140,7 @@ void fillRecord(MPAStreamInfo& info, const Probe& p, MpegInPrivate& priv)
     const uint32_t raw = p.header.raw;
     info.audio_valid = 1;
     info.sample_rate = p.header.sampleRate;
-    info.channel_mode = hdrMode(raw);
+    info.channel_mode = p.header.channelMode;
     info.layer = p.header.layer;
     info.protection_bit = hdrProtectionBit(raw);
     info.bitrate_index = hdrBitrateIndex(raw);

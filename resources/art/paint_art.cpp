@@ -7,7 +7,11 @@
 //   paint_art <resources folder>
 //
 // writes banners/banner.png, backgrounds/main.png, backgrounds/box.png and icons/*.png below the
-// given folder. The build uses the committed pictures; run render.sh after changing this file.
+// given folder, and the banner, the backgrounds and the two section arrows once more at twice the
+// resolution as <name>@2x.png: the toolkit takes those on screens of a device pixel ratio above
+// 1 (style sheet images and icon files alike), so that they are drawn at the screen's resolution
+// instead of being enlarged. The 32 by 32 button icons are shown at 16 by 16 and already hold two
+// pixels per point. The build uses the committed pictures; run render.sh after changing this file.
 
 #include <QColor>
 #include <QDir>
@@ -132,25 +136,27 @@ void drawStroke(QPainter& p, const QPainterPath& path, double width, const QColo
 
 // The banner is drawn from its top left corner; the frame hides about four columns on the left,
 // two rows at the top and a few columns on the right, so the lettering keeps clear of the edges.
-QImage paintBanner(const QString& lightFamily, const QString& boldFamily)
+QImage paintBanner(const QString& lightFamily, const QString& boldFamily, int scale)
 {
     const int w = 382, h = 75;
-    QImage image = newImage(w, h);
+    QImage image = newImage(w * scale, h * scale);
     QPainter p(&image);
     prepare(p);
+    // Everything below is drawn in the banner's own 382 by 75 units.
+    p.scale(scale, scale);
 
     // Dark blue-grey ground, a little lighter towards the top.
     QLinearGradient ground(0, 0, 0, h);
     ground.setColorAt(0.0, QColor(0x3a, 0x4b, 0x5e));
     ground.setColorAt(0.55, QColor(0x26, 0x33, 0x42));
     ground.setColorAt(1.0, QColor(0x1a, 0x23, 0x2e));
-    p.fillRect(image.rect(), ground);
+    p.fillRect(QRectF(0, 0, w, h), ground);
 
     // A broad soft light behind the spectrum on the right.
     QRadialGradient glow(QPointF(w - 70, h * 0.62), 120);
     glow.setColorAt(0.0, QColor(0x6f, 0x9c, 0xc4, 70));
     glow.setColorAt(1.0, QColor(0x6f, 0x9c, 0xc4, 0));
-    p.fillRect(image.rect(), glow);
+    p.fillRect(QRectF(0, 0, w, h), glow);
 
     // Two faint waveforms across the whole width.
     auto wave = [&](double amp, double phase, double centre, const QColor& colour, double width) {
@@ -253,8 +259,14 @@ QImage paintBanner(const QString& lightFamily, const QString& boldFamily)
 // Seamless grey texture: noise blurred with wrap-around, so the tile's edges meet. A long
 // horizontal blur gives brushed streaks; equal blurs give a soft grain.
 QImage paintTexture(int w, int h, uint32_t seed, int base, double amplitude, int blurX, int blurY,
-                    double sheen)
+                    double sheen, int scale = 1)
 {
+    // At a higher resolution the grain is drawn finer, not enlarged: the field has as many
+    // samples as the picture has pixels, and the blurs span the same share of the tile.
+    w *= scale;
+    h *= scale;
+    blurX *= scale;
+    blurY *= scale;
     QVector<double> field(w * h);
     Noise noise(seed);
     for (double& v : field)
@@ -467,26 +479,35 @@ QImage paintCancel()
 
 // Section arrows: small filled triangles set pixel by pixel, so their edges stay crisp at their
 // own size: dark, with a light rim so they show on light and dark buttons alike.
-QImage paintArrow(bool down)
+QImage paintArrow(bool down, int scale = 1)
 {
-    const int w = down ? 12 : 8, h = down ? 8 : 12;
+    const int w = (down ? 12 : 8) * scale, h = (down ? 8 : 12) * scale;
     QImage image = newImage(w, h);
 
-    // The pointing-down triangle: rows 1 to 5, ten pixels wide at the top, two at the tip. The
-    // arrow to the right is the same shape, transposed.
+    // The pointing-down triangle: at scale 1 rows 1 to 5, ten pixels wide at the top, two at the
+    // tip; at a higher scale the same outline with finer steps (one pixel narrower each side per
+    // row, not per block of rows). The arrow to the right is the same shape, transposed.
+    const int s = scale;
     auto inside = [&](int x, int y) {
         if (!down)
             std::swap(x, y);
-        return y >= 1 && y <= 5 && x >= y && x <= 11 - y;
+        return y >= s && y <= 6 * s - 1 && x >= y && x <= 12 * s - 1 - y;
+    };
+    // The light rim is one pixel at scale 1, as wide in points at a higher scale.
+    auto nearInside = [&](int x, int y) {
+        for (int d = 1; d <= s; ++d) {
+            if ((x - d >= 0 && inside(x - d, y)) || (x + d < w && inside(x + d, y)) ||
+                (y - d >= 0 && inside(x, y - d)) || (y + d < h && inside(x, y + d)))
+                return true;
+        }
+        return false;
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (inside(x, y)) {
+            if (inside(x, y))
                 image.setPixelColor(x, y, kOutline);
-            } else if ((x > 0 && inside(x - 1, y)) || (x + 1 < w && inside(x + 1, y)) ||
-                       (y > 0 && inside(x, y - 1)) || (y + 1 < h && inside(x, y + 1))) {
+            else if (nearInside(x, y))
                 image.setPixelColor(x, y, QColor(255, 255, 255, 120));
-            }
         }
     }
     return image;
@@ -529,19 +550,23 @@ int main(int argc, char** argv)
         out.mkpath(QString::fromLatin1(sub));
 
     bool ok = true;
-    ok &= save(paintBanner(light, bold), out.filePath(QStringLiteral("banners/banner.png")));
-    // The dialog's ground: mid grey brushed metal with long horizontal streaks.
-    ok &= save(paintTexture(248, 184, 0x5eed01u, 200, 9.0, 40, 0, 3.0),
-               out.filePath(QStringLiteral("backgrounds/main.png")));
-    // Panels: lighter, with a fine soft grain.
-    ok &= save(paintTexture(248, 184, 0x5eed02u, 232, 4.0, 6, 1, 1.5),
-               out.filePath(QStringLiteral("backgrounds/box.png")));
+    for (const int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        ok &= save(paintBanner(light, bold, scale),
+                   out.filePath(QStringLiteral("banners/banner") + suffix));
+        // The dialog's ground: mid grey brushed metal with long horizontal streaks.
+        ok &= save(paintTexture(248, 184, 0x5eed01u, 200, 9.0, 40, 0, 3.0, scale),
+                   out.filePath(QStringLiteral("backgrounds/main") + suffix));
+        // Panels: lighter, with a fine soft grain.
+        ok &= save(paintTexture(248, 184, 0x5eed02u, 232, 4.0, 6, 1, 1.5, scale),
+                   out.filePath(QStringLiteral("backgrounds/box") + suffix));
+        ok &= save(paintArrow(true, scale), out.filePath(QStringLiteral("icons/down") + suffix));
+        ok &= save(paintArrow(false, scale), out.filePath(QStringLiteral("icons/right") + suffix));
+    }
     ok &= save(paintRestore(), out.filePath(QStringLiteral("icons/restore.png")));
     ok &= save(paintLoad(), out.filePath(QStringLiteral("icons/load.png")));
     ok &= save(paintSave(), out.filePath(QStringLiteral("icons/save.png")));
     ok &= save(paintOk(), out.filePath(QStringLiteral("icons/ok.png")));
     ok &= save(paintCancel(), out.filePath(QStringLiteral("icons/cancel.png")));
-    ok &= save(paintArrow(true), out.filePath(QStringLiteral("icons/down.png")));
-    ok &= save(paintArrow(false), out.filePath(QStringLiteral("icons/right.png")));
     return ok ? 0 : 1;
 }

@@ -9,12 +9,12 @@ scenario=$3
 . "$(dirname "$0")/e2e_lib.sh"
 
 # From the preset list, where the focus starts: presetButton, buttonLoad, buttonSave, errorLog,
-# the tab bar, then the page's lists and boxes.
+# the tab bar, the "Audio Format" section button, then the page's lists and boxes.
 tabs_to() {
     local n
     case $1 in
-    layer) n=6 ;; mode) n=7 ;; bitrate) n=8 ;; psych) n=9 ;; emphasis) n=10 ;;
-    private) n=11 ;; copyright) n=12 ;; crc) n=13 ;; original) n=14 ;;
+    layer) n=7 ;; mode) n=8 ;; bitrate) n=9 ;; psych) n=10 ;; emphasis) n=11 ;;
+    private) n=12 ;; copyright) n=13 ;; crc) n=14 ;; original) n=15 ;;
     *) fail "no control $1" ;;
     esac
     local i
@@ -83,9 +83,11 @@ scenario_escape_return() {
     expect_eq "exit code after a failed OK and Escape" "$(wait_exit)" 1
     cmp -s "$work/settings.cfg" "$work/before.cfg" || fail "a failed OK changed the file"
 
-    # The same dialog, corrected by keys (192 kbit/s), then OK.
+    # The same dialog, corrected by keys (192 kbit/s), then OK. The refused OK put the focus on
+    # the info window: four Shift+Tab lead back to the preset list (Save, Load, Restore, list).
     start_dialog "$work/settings.cfg"
     keys Return
+    keys shift+Tab shift+Tab shift+Tab shift+Tab
     tabs_to bitrate
     keys Up Return
     expect_eq "exit code after the corrected OK" "$(wait_exit)" 0

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qb_dsp {
 namespace {
@@ -26,26 +28,66 @@ float quietDbOf(double hz, int kbpsPerChannel)
     return static_cast<float>(std::min(db, 160.0));
 }
 
+// 2^x for the model's levels (x within +-126): 2^round(x) from the exponent bits times 2^f,
+// |f| <= 1/2, from its series to the sixth power (relative error below 2e-7, far under the
+// model's resolution), without a library call.
+inline float exp2Fast(float x)
+{
+    x = std::min(std::max(x, -126.0f), 126.0f);
+    const int32_t r = static_cast<int32_t>(x + 126.5f) - 126; // nearest: x + 126.5 > 0
+    const float f = x - static_cast<float>(r);
+    constexpr float c1 = 0.69314718f, c2 = 0.24022651f, c3 = 0.05550411f, c4 = 0.00961813f,
+                    c5 = 0.00133336f, c6 = 0.00015404f; // ln(2)^n / n!
+    const float p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * c6)))));
+    const uint32_t bits = static_cast<uint32_t>(r + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
 inline float toPower(float db)
 {
-    return std::exp2(db * 0.33219281f); // 10^(db / 10)
+    return exp2Fast(db * 0.33219281f); // 10^(db / 10)
+}
+
+// log2 of a positive normal float: the exponent bits plus log2 of the mantissa m in
+// [sqrt(1/2), sqrt(2)), from the series of 2 atanh((m - 1) / (m + 1)) / ln 2 to the ninth power
+// (error below 1e-6, far under the model's resolution), without a library call.
+inline float log2Fast(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int32_t e = static_cast<int32_t>(bits >> 23) - 127;
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u; // mantissa in [1, 2)
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    if (m > 1.41421356f) {
+        m *= 0.5f;
+        ++e;
+    }
+    const float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
+    const float series =
+        t * (2.0f + t2 * (2.0f / 3.0f + t2 * (0.4f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+    return static_cast<float>(e) + series * 1.44269504f; // / ln 2
 }
 
 inline float toDb(float power)
 {
-    return power > 1e-20f ? 10.0f * std::log10(power) : kFloorDb;
+    return power > 1e-20f ? 3.01029996f * log2Fast(power) : kFloorDb; // 10 log10
 }
 
 // Model 1's spreading function vf(dz, X) in dB (Annex D, model 1).
+// Every piece is computed and one is selected, so that a loop over maskers has no branches.
 inline float spreading1(float dz, float x)
 {
-    if (dz < -1.0f)
-        return 17.0f * (dz + 1.0f) - (0.4f * x + 6.0f);
-    if (dz < 0.0f)
-        return (0.4f * x + 6.0f) * dz;
-    if (dz < 1.0f)
-        return -17.0f * dz;
-    return -(dz - 1.0f) * (17.0f - 0.15f * x) - 17.0f;
+    const float near = 0.4f * x + 6.0f;
+    const float below = 17.0f * (dz + 1.0f) - near; // dz < -1
+    const float justBelow = near * dz;              // -1 <= dz < 0
+    const float justAbove = -17.0f * dz;            // 0 <= dz < 1
+    const float above = -(dz - 1.0f) * (17.0f - 0.15f * x) - 17.0f;
+    float v = dz < 1.0f ? justAbove : above;
+    v = dz < 0.0f ? justBelow : v;
+    return dz < -1.0f ? below : v;
 }
 
 // Model 2's spreading function in dB.
@@ -82,6 +124,16 @@ PsychoModel::PsychoModel(int model, int frequency, int kbpsPerChannel) : model_(
     }
     ++bands_;
     bandStart_[bands_] = kLines;
+    // Each band's non-tonal masker sits at the line nearest the geometric mean of its lines.
+    for (int b = 0; b < bands_; ++b) {
+        const int first = bandStart_[b], last = bandStart_[b + 1];
+        double logSum = 0.0;
+        for (int k = first; k < last; ++k)
+            logSum += std::log(static_cast<double>(k));
+        const int line =
+            last > first ? static_cast<int>(std::lround(std::exp(logSum / (last - first)))) : first;
+        bandCentre_[b] = std::clamp(line, first, std::max(first, last - 1));
+    }
     // The threshold's lines: all up to 48, every second up to 96, every fourth above.
     gridCount_ = 0;
     for (int k = 1; k < kLines && gridCount_ < kMaxGrid; k += (k < 48 ? 1 : (k < 96 ? 2 : 4)))
@@ -99,8 +151,8 @@ void PsychoModel::spectrum(const float* samples)
     const float norm = 1.0f / (static_cast<float>(kFftSize) * kFftSize);
     for (int k = 0; k < kLines; ++k) {
         const float p = (re_[k] * re_[k] + im_[k] * im_[k]) * norm;
-        db_[k] = p > 1e-30f ? 10.0f * std::log10(p) + 96.0f : kFloorDb;
-        power_[k] = p > 1e-30f ? toPower(db_[k]) : 0.0f;
+        db_[k] = p > 1e-30f ? toDb(p) + 96.0f : kFloorDb;
+        power_[k] = p > 1e-30f ? p * 3.98107171e9f : 0.0f; // 10^(db / 10)
     }
 }
 
@@ -144,17 +196,12 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
     // Non-tonal maskers: one per critical band.
     for (int b = 0; b < bands_; ++b) {
         float sum = 0.0f;
-        double logSum = 0.0;
         const int first = bandStart_[b], last = bandStart_[b + 1];
-        for (int k = first; k < last; ++k) {
+        for (int k = first; k < last; ++k)
             sum += rest[k];
-            logSum += std::log(static_cast<double>(k));
-        }
         if (sum <= 0.0f || last <= first)
             continue;
-        int line = static_cast<int>(std::lround(std::exp(logSum / (last - first))));
-        line = std::clamp(line, first, last - 1);
-        maskerLine_[maskers_] = line;
+        maskerLine_[maskers_] = bandCentre_[b];
         maskerDb_[maskers_] = toDb(sum);
         maskerTonal_[maskers_] = false;
         ++maskers_;
@@ -185,25 +232,45 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
             }
         }
     }
-    // Global masking threshold on the grid, then each subband's minimum.
+    // The maskers that are left, in Bark order, with their level plus masking index.
+    int order[kLines];
+    int left = 0;
+    for (int m = 0; m < maskers_; ++m) {
+        if (maskerDb_[m] != kFloorDb)
+            order[left++] = m;
+    }
+    std::sort(order, order + left, [this](int a, int b) {
+        return maskerLine_[a] != maskerLine_[b] ? maskerLine_[a] < maskerLine_[b] : a < b;
+    });
+    float zOf[kLines], levelOf[kLines], xOf[kLines], contribution[kLines];
+    for (int n = 0; n < left; ++n) {
+        const int m = order[n];
+        const float zj = bark_[maskerLine_[m]];
+        const float index =
+            maskerTonal_[m] ? -1.525f - 0.275f * zj - 4.5f : -1.525f - 0.175f * zj - 0.5f;
+        zOf[n] = zj;
+        xOf[n] = maskerDb_[m];
+        levelOf[n] = maskerDb_[m] + index;
+    }
+    // Global masking threshold on the grid, then each subband's minimum. A line at zi hears the
+    // maskers from zi - 8 to zi + 3 Bark: a window over the sorted maskers that only moves up.
+    // The contributions are computed apart from their sum, so that the loop has no dependence
+    // from one masker to the next.
     float minimum[kSubbands];
     std::fill(minimum, minimum + kSubbands, 1e30f);
+    int from = 0, to = 0;
     for (int g = 0; g < gridCount_; ++g) {
         const int i = grid_[g];
         const float zi = bark_[i];
+        while (from < left && zi - zOf[from] >= 8.0f)
+            ++from;
+        while (to < left && zi - zOf[to] >= -3.0f)
+            ++to;
+        for (int n = from; n < to; ++n)
+            contribution[n] = toPower(levelOf[n] + spreading1(zi - zOf[n], xOf[n]));
         float sum = toPower(quietDb_[i]);
-        for (int m = 0; m < maskers_; ++m) {
-            const float x = maskerDb_[m];
-            if (x == kFloorDb)
-                continue;
-            const float zj = bark_[maskerLine_[m]];
-            const float dz = zi - zj;
-            if (dz < -3.0f || dz >= 8.0f)
-                continue;
-            const float index =
-                maskerTonal_[m] ? -1.525f - 0.275f * zj - 4.5f : -1.525f - 0.175f * zj - 0.5f;
-            sum += toPower(x + index + spreading1(dz, x));
-        }
+        for (int n = from; n < to; ++n)
+            sum += contribution[n];
         const int sb = i / 8;
         minimum[sb] = std::min(minimum[sb], sum);
     }
@@ -213,7 +280,7 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
             level = std::max(level, db_[k]);
         const float peak = scalePeak[sb];
         if (peak > 0.0f)
-            level = std::max(level, 20.0f * std::log10(peak * 32768.0f) - 10.0f);
+            level = std::max(level, 2.0f * toDb(peak * 32768.0f) - 10.0f);
         const float threshold = minimum[sb] < 1e30f ? toDb(minimum[sb]) : quietDb_[sb * 8];
         out[sb] = level - threshold;
     }

@@ -63,6 +63,7 @@ private:
     float quietDb_[kLines];
     int bandOf_[kLines];
     int bandStart_[kMaxBands + 1];
+    int bandCentre_[kMaxBands]; // the line of the band's non-tonal masker
     int bands_ = 0;
     int grid_[kMaxGrid];
     int gridCount_ = 0;

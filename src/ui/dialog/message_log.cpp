@@ -33,8 +33,10 @@ void showMessageBox(MessageKind kind, const QString& message, QWidget* parent)
 }
 
 // Each message of text as a line of its own in color; a message's closing line feed ends its
-// line, it adds no empty one.
-void insertMessages(QTextCursor& cursor, const QString& text, const QColor& color)
+// line, it adds no empty one. Each line's block is marked with its kind, which the info window
+// shows as a mark and says in words (info_window_access.h).
+void insertMessages(QTextCursor& cursor, const QString& text, const QColor& color,
+                    MessageSeverity severity)
 {
     QTextCharFormat format;
     format.setForeground(color);
@@ -43,9 +45,13 @@ void insertMessages(QTextCursor& cursor, const QString& text, const QColor& colo
         lines.chop(1);
     if (lines.isEmpty())
         return;
+    QTextBlockFormat block;
+    setMessageSeverity(block, severity);
     if (!cursor.atStart())
-        cursor.insertBlock(QTextBlockFormat(), format);
-    // Plain text: a message is never read as markup.
+        cursor.insertBlock(block, format);
+    else
+        cursor.setBlockFormat(block);
+    // Plain text: a message is never read as markup. The lines it holds keep the kind.
     cursor.insertText(lines, format);
 }
 
@@ -77,6 +83,11 @@ void MessageLog::attach(QTextEdit* window, bool coloured)
     // A style sheet replaces the palette's background; the window's own rule keeps it black
     // under every skin, since the message colours are light.
     window->setStyleSheet(QStringLiteral("QTextEdit#errorLog { background-color: #000000; }"));
+    // Each line's kind as a mark and in words, and the messages announced (a child of the
+    // window; once per window).
+    access_ = window->findChild<InfoWindowAccess*>();
+    if (!access_)
+        access_ = new InfoWindowAccess(window);
     // The message colours: all light, errors red and warnings amber when coloured.
     const QColor errorRed(235, 0, 0);
     const QColor warningAmber(235, 192, 0);
@@ -126,7 +137,7 @@ void MessageLog::appendParagraph(const QString& text, const QColor& color)
         return;
     QTextCursor cursor(window_->document());
     cursor.movePosition(QTextCursor::End);
-    insertMessages(cursor, text, color);
+    insertMessages(cursor, text, color, MessageSeverity::Error);
 }
 
 bool MessageLog::shownMatches() const
@@ -148,9 +159,9 @@ void MessageLog::showCollected()
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
         cursor.setBlockFormat(QTextBlockFormat());
-        insertMessages(cursor, warningText_, warningColor_);
-        insertMessages(cursor, errorText_, errorColor_);
-        insertMessages(cursor, infoText_, infoColor_);
+        insertMessages(cursor, warningText_, warningColor_, MessageSeverity::Warning);
+        insertMessages(cursor, errorText_, errorColor_, MessageSeverity::Error);
+        insertMessages(cursor, infoText_, infoColor_, MessageSeverity::Information);
         cursor.endEditBlock();
         shown_ = {window_->document()->revision(),
                   warningText_,
@@ -163,6 +174,15 @@ void MessageLog::showCollected()
     // The first message, the most important, in view.
     window_->moveCursor(QTextCursor::Start);
     window_->ensureCursorVisible();
+    // New messages reach a screen-reader user wherever the focus is.
+    if (access_)
+        access_->announceChanges();
+}
+
+void MessageLog::presentRefusal()
+{
+    if (window_ && access_)
+        access_->presentRefusal();
 }
 
 MessageLogScope::MessageLogScope(MessageLog& log) : previous_(activeLog)

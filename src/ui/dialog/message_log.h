@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTextEdit>
 
+#include "info_window_access.h"
+
 // A message is cut to this many characters before its line feed is appended.
 constexpr int MessageTextLimit = 542;
 
@@ -46,11 +48,15 @@ public:
     // Replaces the info window's content: warnings, then errors, then information, each in its
     // colour, and brings the first line into view.
     void showCollected();
-    // Appends one paragraph in the given colour to the info window.
+    // Appends one paragraph in the given colour to the info window, as an error.
     void appendParagraph(const QString& text, const QColor& color);
+    // Tells why OK was refused: the messages shown are said as the reason, and the focus goes
+    // to the info window at its first error.
+    void presentRefusal();
 
 private:
     QPointer<QTextEdit> window_;
+    QPointer<InfoWindowAccess> access_; // the window's marks, spoken text and announcements
     QString errorText_;
     QString warningText_;
     QString infoText_;

@@ -27,6 +27,12 @@ static void registerDialogResources()
 
 namespace {
 
+// The keys of the two skins, as the dialog tells them.
+QString skinKeysText()
+{
+    return MPAEncoderDlg::tr("F5: default skin, F6: metal skin");
+}
+
 QIcon iconFrom(const char* name)
 {
     return QIcon(QPixmap(QStringLiteral(":/dlg_mpa/icons/") + QLatin1String(name)));
@@ -113,6 +119,10 @@ void MPAEncoderDlg::setUpButtons()
     ui_->buttonOk->setToolTip(tr("OK"));
     ui_->buttonCancel->setAccessibleName(tr("Cancel"));
     ui_->buttonCancel->setToolTip(tr("Cancel"));
+    // The skin keys are found where a user looks for help: the banner's and the tab's tool tips,
+    // and the dialog's description, which a screen reader reads with its title.
+    setAccessibleDescription(skinKeysText());
+    ui_->bannerFrame->setToolTip(skinKeysText());
 }
 
 void MPAEncoderDlg::setUpPresetControls()
@@ -137,6 +147,7 @@ void MPAEncoderDlg::setUpStateExchange()
         // Its sizes as built, before a style sheet has polished it.
         rememberFormSizes(basicSettingsPage_);
         ui_->tabWidget->addTab(basicSettingsPage_, tr("Basic Settings"));
+        ui_->tabWidget->setTabToolTip(0, skinKeysText());
         connect(basicSettingsPage_, &BasicPage::stateChanged, this,
                 &MPAEncoderDlg::slotReceiveState);
         placeAfterTabBar(ui_->tabWidget, basicSettingsPage_);
@@ -238,8 +249,11 @@ bool MPAEncoderDlg::checkSettings()
 
 void MPAEncoderDlg::slotAccept()
 {
-    if (!checkSettings())
+    if (!checkSettings()) {
+        // Why OK did nothing: said to a screen-reader user, and the focus on the reasons.
+        messages_.presentRefusal();
         return;
+    }
     // Only the encoder parameter block goes back; the host's stream type, sampling frequency
     // and reserved bytes stay as they were.
     if (hostSettings_)

@@ -14,7 +14,8 @@
 
 namespace {
 
-// The file operations' texts are the dialog's, translated in its context.
+// The file operations' texts are the dialog's, translated in its context; each is marked with
+// QT_TRANSLATE_NOOP where it is used, so that lupdate finds it.
 QString dialogText(const char* text)
 {
     return QCoreApplication::translate("MPAEncoderDlg", text);
@@ -99,8 +100,9 @@ bool SettingsFiles::load(const QString& path)
 
 bool SettingsFiles::loadChosen(FileQuestions& questions)
 {
-    const QString name = questions.askOpenFileName(dialogText("Load Config File..."), loadDir_,
-                                                   dialogText(loadFilter));
+    const QString name = questions.askOpenFileName(
+        dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg", "Load Config File...")), loadDir_,
+        dialogText(loadFilter));
     if (name.isEmpty())
         return false;
     const bool loaded = load(name);
@@ -110,15 +112,18 @@ bool SettingsFiles::loadChosen(FileQuestions& questions)
 
 QString SettingsFiles::chooseSaveName(FileQuestions& questions) const
 {
-    QString name = questions.askSaveFileName(dialogText("Save Config File..."), saveDir_,
-                                             dialogText("Config Files (*.cfg *.ini)"));
+    QString name = questions.askSaveFileName(
+        dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg", "Save Config File...")), saveDir_,
+        dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg", "Config Files (*.cfg *.ini)")));
     if (name.isEmpty())
         return QString();
     if (!hasSettingsFileSuffix(name))
         name += QLatin1String(".ini");
     if (QFileInfo::exists(name) &&
-        questions.askOverwrite(dialogText("Quillbarrow MPEG-1/2 Audio Encoder"),
-                               dialogText("File already exists.\nDo you want to overwrite it?")) ==
+        questions.askOverwrite(
+            dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg", "Quillbarrow MPEG-1/2 Audio Encoder")),
+            dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg",
+                                         "File already exists.\nDo you want to overwrite it?"))) ==
             QMessageBox::No)
         return QString();
     return name;

@@ -20,7 +20,8 @@ BasicPage::BasicPage(QWidget* parent) : QFrame(parent)
     collectionLayout->setContentsMargins(0, 0, 0, 0);
     collectionLayout->addWidget(toolBox_);
 
-    toolBox_->addItem(audioPage_, tr("Audio Format"));
+    //: The section's title; the letter after "&" is its mnemonic (Alt+letter opens or closes it).
+    toolBox_->addItem(audioPage_, tr("&Audio Format"));
 
     // Section headers bold, the page's own labels, lists and boxes normal.
     QFont font;

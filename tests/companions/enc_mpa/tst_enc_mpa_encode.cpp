@@ -6,6 +6,7 @@
 // signal-to-noise ratio of a sine.
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -447,7 +448,7 @@ private slots:
 
         // Every frame's header.
         const bool lsf = qb_enc::isLsfFrequency(setup.frequency);
-        int count = 0, padded = 0;
+        int count = 0, padded = 0, plainInJoint = 0, jointFrames = 0;
         size_t at = 0;
         while (at + 4 <= r.bytes.size()) {
             const uint8_t* f = r.bytes.data() + at;
@@ -460,9 +461,15 @@ private slots:
             QCOMPARE(h.index(), setup.index);
             QCOMPARE(h.rateCode(), rateCodeOf(setup.frequency));
             QCOMPARE(h.privateBit(), setup.extension);
-            QCOMPARE(h.mode(), setup.mode);
-            if (setup.mode != qb_enc::ModeJointStereo)
+            // A joint stereo stream holds plain stereo frames where no intensity is needed.
+            if (setup.mode == qb_enc::ModeJointStereo && h.mode() == qb_enc::ModeStereo)
+                ++plainInJoint;
+            else
+                QCOMPARE(h.mode(), setup.mode);
+            if (h.mode() != qb_enc::ModeJointStereo)
                 QCOMPARE(h.modeExtension(), 0);
+            else
+                jointFrames += setup.layer == 1 ? 1 : 0;
             QCOMPARE(h.copyright(), setup.copyright);
             QCOMPARE(h.original(), setup.original);
             QCOMPARE(h.emphasis(), setup.emphasis);
@@ -487,10 +494,12 @@ private slots:
             qPrintable(QString("%1 padded frames, %2 expected").arg(padded).arg(expectedPadded)));
 
         const QString file = write(QString("round_trip.mp%1").arg(setup.layer), r.bytes);
+        qInfo("%s: %d of %d frames plain stereo in joint stereo", QTest::currentDataTag(),
+              plainInJoint, count);
         // ffmpeg computes a Layer I joint stereo frame's CRC over the allocation of all 32
         // subbands for both channels, where the standard (and libmad) take only the allocation
-        // fields that are coded; there ffmpeg checks the bitstream without the CRC.
-        const bool ffmpegCrc = !(setup.layer == 1 && setup.mode == qb_enc::ModeJointStereo);
+        // fields that are coded; with such frames ffmpeg checks the bitstream without the CRC.
+        const bool ffmpegCrc = jointFrames == 0;
         const Run ff = ffmpegDecode(file, channels, ffmpegCrc);
         QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
         QCOMPARE(ff.out.size(), qsizetype(count) * frameSamples * channels * 4);
@@ -505,19 +514,19 @@ private slots:
                  mad.err.constData());
     }
 
-    // Decoded quality of a 1 kHz (left) / 2.5 kHz (right) sine at high bitrates; the bounds lie
-    // well below what was measured (Layer I 384 kbit/s stereo: about 54 dB, limited by the
-    // filterbank's match of the standard window near band edges; Layer II through libtwolame:
-    // about 85 dB).
+    // Decoded quality of a 1 kHz (left) / 2.5 kHz (right) sine at high bitrates. Layer I at
+    // 384 kbit/s and more reaches what the standard's filterbank pair allows (measured 83 to
+    // 87 dB: the window table's nine printed decimals set that limit), so its bound is 80 dB;
+    // the others lie well below what was measured (Layer II through libtwolame: about 85 dB).
     void sineQuality_data()
     {
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<double>("minimum");
-        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 40.0;
-        QTest::newRow("L1 384 stereo 48 kHz model 2") << s(48000, 1, 0, 12).psy(2) << 40.0;
-        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 40.0;
-        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 40.0;
-        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 35.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 80.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 2") << s(48000, 1, 0, 12).psy(2) << 80.0;
+        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 80.0;
+        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 75.0;
+        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 75.0;
         QTest::newRow("L2 384 stereo 48 kHz") << s(48000, 2, 0, 14) << 60.0;
         QTest::newRow("L2 192 stereo 48 kHz") << s(48000, 2, 0, 10) << 40.0;
     }
@@ -539,6 +548,107 @@ private slots:
             qInfo("%s channel %d: SNR %.1f dB", QTest::currentDataTag(), c, snr);
             QVERIFY2(snr > minimum, qPrintable(QString("channel %1: %2 dB").arg(c).arg(snr)));
         }
+    }
+
+    // A tone near a band edge e, coded and decoded: the alias that the neighbouring bands leave
+    // at 2e - f stays 80 dB below the tone (Layer I, 448 kbit/s mono at 48 kHz: 750 Hz bands).
+    void bandEdgeAlias_data()
+    {
+        QTest::addColumn<double>("tone");
+        QTest::addColumn<double>("edge");
+        QTest::newRow("1.5 kHz edge, 60 Hz above") << 1560.0 << 1500.0;
+        QTest::newRow("6 kHz edge, 150 Hz below") << 5850.0 << 6000.0;
+        QTest::newRow("11.25 kHz edge, 40 Hz above") << 11290.0 << 11250.0;
+    }
+
+    void bandEdgeAlias()
+    {
+        QFETCH(double, tone);
+        QFETCH(double, edge);
+        const int rate = 48000, frames = 3 * rate;
+        std::vector<float> pcm(frames);
+        for (int i = 0; i < frames; ++i)
+            pcm[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * tone * i / rate));
+        const Encoded r = encode(api, s(rate, 1, 3, 14), pcm.data(), MPA_PCM_F32, frames);
+        QVERIFY(r.ok);
+        const Run ff = ffmpegDecode(write("alias.mp1", r.bytes), 1, true);
+        QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
+        const auto* d = reinterpret_cast<const float*>(ff.out.constData());
+        QVERIFY(ff.out.size() >= qsizetype(2 * rate) * 4);
+        // One second from the middle: whole cycles of both frequencies, so the two components
+        // are measured apart whatever the decoder's delay.
+        auto amplitude = [&](double f) {
+            double c = 0.0, sn = 0.0;
+            for (int i = 0; i < rate; ++i) {
+                const double w = 2.0 * M_PI * f * i / rate;
+                c += d[rate + i] * std::cos(w);
+                sn += d[rate + i] * std::sin(w);
+            }
+            return 2.0 * std::sqrt(c * c + sn * sn) / rate;
+        };
+        const double a = amplitude(tone);
+        const double db = 20.0 * std::log10(a / amplitude(2.0 * edge - tone));
+        qInfo("%s: alias %.1f dB down", QTest::currentDataTag(), db);
+        QVERIFY(std::fabs(a - 0.5) < 0.01);
+        QVERIFY2(db >= 80.0, qPrintable(QString("%1 dB").arg(db)));
+    }
+
+    // The stereo image survives joint stereo where the bits suffice: a tone common to both
+    // channels, one in opposite phase above 12.5 kHz and quiet noise in both. Decoded, the high
+    // tone keeps its opposite phase (correlation of the channels near -1) and L - R keeps its
+    // energy within 1 dB.
+    void jointStereoImage_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::newRow("L1 384 joint 48 kHz") << s(48000, 1, 1, 12);
+        QTest::newRow("L1 256 joint 48 kHz") << s(48000, 1, 1, 8);
+        QTest::newRow("L2 256 joint 48 kHz") << s(48000, 2, 1, 12);
+        QTest::newRow("L2 192 joint 48 kHz") << s(48000, 2, 1, 10);
+    }
+
+    void jointStereoImage()
+    {
+        QFETCH(Setup, setup);
+        const int rate = 48000, frames = 3 * rate;
+        const double low = 440.0, high = 14000.0;
+        std::vector<float> pcm(2 * static_cast<size_t>(frames));
+        uint32_t seed = 5;
+        for (int i = 0; i < frames; ++i) {
+            const double common = 0.3 * std::sin(2.0 * M_PI * low * i / rate);
+            const double side = 0.1 * std::sin(2.0 * M_PI * high * i / rate);
+            for (int c = 0; c < 2; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = 0.002 * ((seed >> 8) / 16777216.0 - 0.5);
+                pcm[2 * static_cast<size_t>(i) + c] =
+                    static_cast<float>(common + (c == 0 ? side : -side) + noise);
+            }
+        }
+        const Encoded r = encode(api, setup, pcm.data(), MPA_PCM_F32, frames);
+        QVERIFY(r.ok);
+        const Run ff = ffmpegDecode(write("image.mpa", r.bytes), 2, setup.layer == 2);
+        QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
+        QVERIFY(ff.out.size() >= qsizetype(2 * rate) * 2 * 4);
+        const auto* d = reinterpret_cast<const float*>(ff.out.constData());
+        // The complex amplitude of a channel at f over one second from the middle (whole cycles).
+        auto phasor = [&](int channel, double f) {
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < rate; ++i) {
+                const double w = 2.0 * M_PI * f * i / rate;
+                const double v = d[2 * static_cast<size_t>(rate + i) + channel];
+                re += v * std::cos(w);
+                im -= v * std::sin(w);
+            }
+            return std::complex<double>(2.0 * re / rate, 2.0 * im / rate);
+        };
+        const std::complex<double> l = phasor(0, high), rr = phasor(1, high);
+        const double correlation = std::real(l * std::conj(rr)) / (std::abs(l) * std::abs(rr));
+        const double sideDb = 20.0 * std::log10(std::abs(l - rr) / 0.2);
+        const double commonDb = 20.0 * std::log10(std::abs(phasor(0, low) + phasor(1, low)) / 0.6);
+        qInfo("%s: correlation %.3f, L - R %.2f dB, L + R %.2f dB", QTest::currentDataTag(),
+              correlation, sideDb, commonDb);
+        QVERIFY2(correlation < -0.99, qPrintable(QString::number(correlation)));
+        QVERIFY2(std::fabs(sideDb) < 1.0, qPrintable(QString::number(sideDb)));
+        QVERIFY2(std::fabs(commonDb) < 1.0, qPrintable(QString::number(commonDb)));
     }
 
     // The same samples as S16 and as F32 give the same stream; the two models give different

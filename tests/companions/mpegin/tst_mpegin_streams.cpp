@@ -180,6 +180,27 @@ private:
         return decodeFields(reinterpret_cast<const uchar*>(d.constData()));
     }
 
+    // The modes of the first three frames of an elementary Layer I or II stream (as many as it
+    // has), walked by the frame lengths of ISO/IEC 11172-3 2.4.3.1.
+    static QList<int> firstModes(const QString& file)
+    {
+        const QByteArray d = readFile(file);
+        QList<int> modes;
+        qsizetype at = 0;
+        while (modes.size() < 3 && at + 4 <= d.size()) {
+            const auto* b = reinterpret_cast<const uchar*>(d.constData() + at);
+            const HeaderFields f = decodeFields(b);
+            const int id = (b[1] >> 3) & 1, padding = (b[2] >> 1) & 1;
+            const int kbps = bitrateKbps(id, f.layer, f.bitrateIndex);
+            if (f.sampleRate == 0 || kbps == 0)
+                break;
+            modes << f.mode;
+            at += f.layer == 1 ? (12 * kbps * 1000 / f.sampleRate + padding) * 4
+                               : 144 * kbps * 1000 / f.sampleRate + padding;
+        }
+        return modes;
+    }
+
     // Wraps the elementary stream es into a container made by ffmpeg (or by hand from one).
     QString wrap(const QString& es, const QString& wrapper, const QString& name)
     {
@@ -315,10 +336,14 @@ private slots:
         QVERIFY(!es.isEmpty());
 
         // twolame marks a frame joint only when it uses intensity stereo, so a joint request may
-        // give stereo frames: the frame itself says which.
-        const HeaderFields file = firstFrame(es);
-        if (expectedMode < 0)
+        // give stereo frames: import reports joint stereo when one of the first three frames
+        // (those it locks on) is joint, and stereo when all three are plain stereo.
+        HeaderFields file = firstFrame(es);
+        if (expectedMode < 0) {
             QVERIFY(file.mode == 0 || file.mode == 1);
+            if (firstModes(es).contains(1))
+                file.mode = 1;
+        }
         const HeaderFields want = resolve(expectedFields(rate, 2, expectedMode, index, protection,
                                                          privateBit, copyright, original, emphasis),
                                           file);
@@ -477,6 +502,37 @@ private slots:
         QCOMPARE(e.info->audio_valid, found ? 1 : 0);
         if (found)
             COMPARE_FIELDS(reported(*e.info), fieldsOf(first));
+    }
+
+    // A joint stereo stream may start with plain stereo frames: a joint stereo frame among the
+    // three that the lock reads makes the stream joint stereo; one after them is not seen.
+    void jointAmongTheFirstFrames_data()
+    {
+        QTest::addColumn<QList<int>>("modes");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("second frame joint") << QList<int>{0, 1, 0, 0, 0} << 1;
+        QTest::newRow("third frame joint") << QList<int>{0, 0, 1, 0, 0} << 1;
+        QTest::newRow("fourth frame joint: not read") << QList<int>{0, 0, 0, 1, 1} << 0;
+        QTest::newRow("dual channel first stays dual") << QList<int>{2, 1, 1, 1, 1} << 2;
+        QTest::newRow("two frames, the second joint") << QList<int>{0, 1} << 1;
+    }
+
+    void jointAmongTheFirstFrames()
+    {
+        QFETCH(QList<int>, modes);
+        QFETCH(int, reported);
+        QByteArray stream;
+        for (int mode : modes) {
+            FrameSpec s;
+            s.mode = mode;
+            stream += silentFrame(s);
+        }
+        const QString file = path("joint.mp1");
+        QVERIFY(writeFile(file, stream));
+        const Examination e = examine(lib, file);
+        QCOMPARE(e.result, 0);
+        QCOMPARE(e.info->audio_valid, 1);
+        QCOMPARE(e.info->channel_mode, reported);
     }
 
     // A syncword in other data is not a header unless a chain of frames follows it.

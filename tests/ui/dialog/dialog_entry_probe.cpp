@@ -320,9 +320,9 @@ int main(int argc, char** argv)
         // The translation stays installed in the host's application between calls, and leaves
         // it when the module is unloaded.
         QJsonObject texts;
-        texts["afterCalls"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        texts["afterCalls"] = QCoreApplication::translate("IMPAEncoderDlg", "&Preset:");
         loaded.reset();
-        texts["afterUnload"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        texts["afterUnload"] = QCoreApplication::translate("IMPAEncoderDlg", "&Preset:");
         std::printf("%s\n", QJsonDocument(texts).toJson(QJsonDocument::Compact).constData());
     }
     if (x11)

@@ -12,7 +12,8 @@ set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_e
 target_link_libraries(qb_test_fake_encoder PRIVATE qb::shared)
 
 foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
-             tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows)
+             tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows
+             tst_dialog_resolution tst_dialog_access)
     qb_add_qtest(${test}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/dialog_test_support.h
                  ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.h
@@ -25,12 +26,18 @@ foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dia
     endif()
 endforeach()
 
-# The look and the list rows once for each user language, which the module takes from the
+# The pictures on a screen of two device pixels per point.
+get_test_property(qb_tst_dialog_resolution ENVIRONMENT resolution_env)
+set_tests_properties(qb_tst_dialog_resolution PROPERTIES ENVIRONMENT
+                     "${resolution_env};QT_SCALE_FACTOR=2")
+target_link_libraries(tst_dialog_resolution PRIVATE qb::ui_pages)
+
+# The look, the list rows and what keyboard and screen-reader users get, once for each user language, which the module takes from the
 # environment as a user's session gives it: LANG, with LANGUAGE, LC_ALL and LC_MESSAGES left empty
 # so that they cannot override it. QB_TEST_LANGUAGE names the language meant; the test fails when the environment
 # gives another one.
 set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8" "ja\;ja_JP.UTF-8")
-foreach(test tst_dialog_look tst_dialog_rows)
+foreach(test tst_dialog_look tst_dialog_rows tst_dialog_access)
     add_dependencies(${test} qb_translations gui_mpa_localize)
     get_test_property(qb_${test} ENVIRONMENT base_env)
     foreach(run ${qb_language_runs})
@@ -43,5 +50,19 @@ foreach(test tst_dialog_look tst_dialog_rows)
         endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
             "${base_env};LANG=${locale};LANGUAGE=;LC_ALL=;LC_MESSAGES=;QB_TEST_LANGUAGE=${code}")
+        # The look once more on HiDPI screens: nothing may be cut at 1.5 or 2 device pixels per
+        # point either.
+        if(test STREQUAL "tst_dialog_look")
+            foreach(scale 1.5 2)
+                add_test(NAME ${name}_x${scale} COMMAND ${test})
+                set_tests_properties(${name}_x${scale} PROPERTIES TIMEOUT 300 ENVIRONMENT
+                    "${base_env};LANG=${locale};LANGUAGE=;LC_ALL=;LC_MESSAGES=;QB_TEST_LANGUAGE=${code};QT_SCALE_FACTOR=${scale}")
+            endforeach()
+        endif()
     endforeach()
 endforeach()
+target_link_libraries(tst_dialog_access PRIVATE qb::ui_pages)
+
+# The info window's marks, spoken text and announcements, on a window of its own.
+qb_add_qtest(tst_info_window_access SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_info_window_access.cpp
+             LIBS qb::ui_dialog)

@@ -477,8 +477,8 @@ private slots:
                      QStringLiteral("Quillbarrow MPEG-1/2-Audioencoder – Einstellungen"));
             QCOMPARE(run.calls[i]["applicationLeft"].toBool(), true);
         }
-        QCOMPARE(run.calls[2]["afterCalls"].toString(), QStringLiteral("Vorgabe:"));
-        QCOMPARE(run.calls[2]["afterUnload"].toString(), QStringLiteral("Preset:"));
+        QCOMPARE(run.calls[2]["afterCalls"].toString(), QStringLiteral("&Vorgabe:"));
+        QCOMPARE(run.calls[2]["afterUnload"].toString(), QStringLiteral("&Preset:"));
     }
 
     void centredOverNativeWindow_data()

@@ -3,7 +3,8 @@
 // <build>/screenshots for a look by eye, and checks what can be checked without one: the
 // controls lie inside the dialog and inside their frames, nothing overlaps the tab widget, no
 // text is cut, the settings page needs no horizontal scrolling and the info window shows two
-// full lines. CTest runs it once per user language (English, German, Japanese).
+// full lines. CTest runs it once per user language (English, German, Japanese), and once more per
+// language at the scale factors 1.5 and 2 of HiDPI screens.
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDir>
@@ -175,9 +176,12 @@ void DialogLookTest::render()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCoreApplication::processEvents();
 
+    // A run under a scale factor (QT_SCALE_FACTOR) names it in its files: "-x2" for 2.
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
     const QString file =
-        folder + QStringLiteral("/dialog-%1%2.png")
-                     .arg(QLatin1String(QTest::currentDataTag()), language.suffix());
+        folder + QStringLiteral("/dialog-%1%2%3.png")
+                     .arg(QLatin1String(QTest::currentDataTag()), language.suffix(),
+                          scale.isEmpty() ? QString() : "-x" + scale);
     QVERIFY(dlg.grab().save(file));
 
     // Everything visible lies within the dialog, and the tab widget within the splitter.

@@ -5,6 +5,7 @@
 
 #include "tool_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -77,6 +79,99 @@ QStringList selectors(const QString& sheet)
     for (auto it = rule.globalMatch(text); it.hasNext();)
         out.append(it.next().captured(1).simplified());
     return out;
+}
+
+// The declarations of the rule whose selector is exactly the one given; empty when there is none.
+QString ruleBody(const QString& sheet, const QString& selector)
+{
+    QString text = sheet;
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    const QRegularExpression rule(QStringLiteral("([^{}]*)\\{([^{}]*)\\}"));
+    for (auto it = rule.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(1).simplified() == selector)
+            return match.captured(2);
+    }
+    return QString();
+}
+
+QString declared(const QString& body, const QString& name)
+{
+    const QRegularExpression declaration(
+        QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([^;]+);").arg(QRegularExpression::escape(name)));
+    return declaration.match(body).captured(1).simplified();
+}
+
+// The colours a value paints: a plain colour, or a linear gradient sampled finely between its
+// stops (the toolkit blends neighbouring stops linearly).
+QList<QColor> paintedColours(const QString& value)
+{
+    const QRegularExpression stop(QStringLiteral("stop:\\s*([0-9.]+)\\s+(#[0-9a-fA-F]{6})"));
+    QList<QPair<double, QColor>> stops;
+    for (auto it = stop.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        stops.append({match.captured(1).toDouble(), QColor(match.captured(2))});
+    }
+    if (stops.isEmpty()) {
+        const QRegularExpression plain(QStringLiteral("#[0-9a-fA-F]{6}"));
+        const QRegularExpressionMatch match = plain.match(value);
+        return match.hasMatch() ? QList<QColor>{QColor(match.captured(0))} : QList<QColor>{};
+    }
+    QList<QColor> colours;
+    for (int i = 0; i + 1 < stops.size(); ++i) {
+        for (int step = 0; step <= 20; ++step) {
+            const double t = step / 20.0;
+            const QColor a = stops[i].second, b = stops[i + 1].second;
+            colours.append(QColor::fromRgbF(float(a.redF() + t * (b.redF() - a.redF())),
+                                            float(a.greenF() + t * (b.greenF() - a.greenF())),
+                                            float(a.blueF() + t * (b.blueF() - a.blueF()))));
+        }
+    }
+    return colours;
+}
+
+// The WCAG 2 contrast ratio of two colours, from 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The lowest contrast of one colour against a set of others, with the one that gives it.
+QPair<double, QColor> lowestContrast(const QColor& colour, const QList<QColor>& others)
+{
+    QPair<double, QColor> lowest{21.0, QColor()};
+    for (const QColor& other : others) {
+        const double ratio = contrast(colour, other);
+        if (ratio < lowest.first)
+            lowest = {ratio, other};
+    }
+    return lowest;
+}
+
+// The darkest and the lightest pixel of a picture: what a texture puts behind a control.
+QList<QColor> extremes(const QString& picture)
+{
+    const QImage image = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QColor darkest = Qt::white, lightest = Qt::black;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+            if (c.lightness() > lightest.lightness())
+                lightest = c;
+        }
+    }
+    return {darkest, lightest};
 }
 
 // A widget tree shaped like the dialog, carrying every object name and widget kind the sheets
@@ -162,11 +257,22 @@ struct DialogLike
 };
 
 const QStringList kPictures = {
-    QStringLiteral("banners/banner.png"),  QStringLiteral("backgrounds/main.png"),
-    QStringLiteral("backgrounds/box.png"), QStringLiteral("icons/restore.png"),
-    QStringLiteral("icons/load.png"),      QStringLiteral("icons/save.png"),
-    QStringLiteral("icons/ok.png"),        QStringLiteral("icons/cancel.png"),
-    QStringLiteral("icons/down.png"),      QStringLiteral("icons/right.png"),
+    QStringLiteral("banners/banner.png"),
+    QStringLiteral("backgrounds/main.png"),
+    QStringLiteral("backgrounds/box.png"),
+    QStringLiteral("icons/restore.png"),
+    QStringLiteral("icons/load.png"),
+    QStringLiteral("icons/save.png"),
+    QStringLiteral("icons/ok.png"),
+    QStringLiteral("icons/cancel.png"),
+    QStringLiteral("icons/down.png"),
+    QStringLiteral("icons/right.png"),
+    // The same pictures at twice the resolution, for HiDPI screens.
+    QStringLiteral("banners/banner@2x.png"),
+    QStringLiteral("backgrounds/main@2x.png"),
+    QStringLiteral("backgrounds/box@2x.png"),
+    QStringLiteral("icons/down@2x.png"),
+    QStringLiteral("icons/right@2x.png"),
 };
 
 } // namespace
@@ -187,6 +293,10 @@ private slots:
     void sheetImagesAreCompiledIn();
     void skinsStyleTheDialog_data();
     void skinsStyleTheDialog();
+    void textContrast_data();
+    void textContrast();
+    void focusContrast_data();
+    void focusContrast();
 };
 
 void TestSkins::initTestCase()
@@ -201,8 +311,9 @@ void TestSkins::pictures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    const QList<QSize> sizes = {{382, 75}, {248, 184}, {248, 184}, {32, 32}, {32, 32},
-                                {32, 32},  {32, 32},   {32, 32},   {12, 8},  {8, 12}};
+    const QList<QSize> sizes = {{382, 75},  {248, 184}, {248, 184}, {32, 32}, {32, 32},
+                                {32, 32},   {32, 32},   {32, 32},   {12, 8},  {8, 12},
+                                {764, 150}, {496, 368}, {496, 368}, {24, 16}, {16, 24}};
     for (int i = 0; i < kPictures.size(); ++i)
         QTest::newRow(qPrintable(kPictures[i]))
             << kPictures[i] << sizes[i].width() << sizes[i].height();
@@ -290,7 +401,9 @@ void TestSkins::ruleOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("default") << QStringLiteral("default")
-                             << QStringList{"QWidget#bannerFrame", "QPushButton"};
+                             << QStringList{"QWidget#bannerFrame", "QPushButton",
+                                            "QTextEdit#errorLog",  "QTextEdit#errorLog:focus",
+                                            "QCheckBox",           "QCheckBox:focus"};
 
     QTest::newRow("metal")
         << QStringLiteral("metal")
@@ -301,6 +414,7 @@ void TestSkins::ruleOrder_data()
                "QFrame#buttonFrame",
                "QFrame#infoFrame",
                "QWidget#errorLog",
+               "QWidget#errorLog:focus",
                "QToolBox, QToolBox *",
                "QTableView, QTableView *",
                "QTabWidget::pane",
@@ -309,6 +423,8 @@ void TestSkins::ruleOrder_data()
                "QTabBar::tab:!selected",
                "QTabBar::tab:selected",
                "QTabBar::tab:hover",
+               "QTabBar::tab:selected:hover",
+               "QTabBar::tab:focus",
                "QTabBar::tab:first:selected",
                "QTabBar::tab:last:selected",
                "QTabBar::tab:only-one",
@@ -323,12 +439,16 @@ void TestSkins::ruleOrder_data()
                "QPushButton:disabled",
                "QPushButton:hover",
                "QPushButton:enabled:pressed",
+               "QPushButton:focus",
                "QSpinBox::up-button",
                "QSpinBox::down-button",
                "QComboBox",
+               "QComboBox:focus",
                "QComboBox:editable",
                "QComboBox QAbstractItemView",
                "QComboBox::drop-down",
+               "QCheckBox",
+               "QCheckBox:focus",
                ".ToolBox",
                "ToolBox QFrame",
                "ToolBox QScrollArea",
@@ -419,6 +539,131 @@ void TestSkins::skinsStyleTheDialog()
     const QImage shot = widgets.banner->grab().toImage();
     const QColor ground = shot.pixelColor(shot.width() / 2, shot.height() - 8);
     QVERIFY2(ground.lightness() < 100 && ground.blue() > ground.red(), qPrintable(ground.name()));
+}
+
+void TestSkins::textContrast_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("textRule");
+    QTest::addColumn<QString>("textProperty");
+    QTest::addColumn<QString>("groundRule");
+    QTest::addColumn<QString>("groundProperty");
+
+    QTest::newRow("metal: the selected tab's text") << "metal"
+                                                    << "QTabBar::tab:selected"
+                                                    << "color"
+                                                    << "QTabBar::tab:selected"
+                                                    << "background-color";
+    QTest::newRow("metal: the selected tab's text under the mouse") << "metal"
+                                                                    << "QTabBar::tab:selected"
+                                                                    << "color"
+                                                                    << "QTabBar::tab:selected:hover"
+                                                                    << "background-color";
+    QTest::newRow("metal: the settings page's labels and boxes") << "metal"
+                                                                 << "ToolBox QFrame#IMPEGAudioPage"
+                                                                 << "color"
+                                                                 << "ToolBox QFrame#IMPEGAudioPage"
+                                                                 << "background-color";
+    QTest::newRow("metal: a list's highlighted row") << "metal"
+                                                     << "QComboBox QAbstractItemView"
+                                                     << "selection-color"
+                                                     << "QComboBox QAbstractItemView"
+                                                     << "selection-background-color";
+}
+
+void TestSkins::textContrast()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, textRule);
+    QFETCH(QString, textProperty);
+    QFETCH(QString, groundRule);
+    QFETCH(QString, groundProperty);
+
+    const QString sheet =
+        QString::fromLatin1(readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(skin)));
+    const QList<QColor> text = paintedColours(declared(ruleBody(sheet, textRule), textProperty));
+    const QList<QColor> ground =
+        paintedColours(declared(ruleBody(sheet, groundRule), groundProperty));
+    QCOMPARE(text.size(), 1);
+    QVERIFY(!ground.isEmpty());
+    // Text reads at 4.5:1 wherever it sits on its ground.
+    const auto [ratio, worst] = lowestContrast(text.first(), ground);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                          .arg(text.first().name(), worst.name())
+                                          .arg(ratio, 0, 'f', 2)));
+}
+
+void TestSkins::focusContrast_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("focusRule");
+    QTest::addColumn<QString>("plainRule");   // the rule whose border the focus ring replaces
+    QTest::addColumn<QStringList>("grounds"); // "picture:<resource>" or "rule:<selector>"
+
+    const QString box = QStringLiteral("picture::/dlg_mpa/backgrounds/box.png");
+    const QString main = QStringLiteral("picture::/dlg_mpa/backgrounds/main.png");
+    const QString panel = QStringLiteral("rule:ToolBox QFrame#IMPEGAudioPage");
+    QTest::newRow("metal: a list") << "metal"
+                                   << "QComboBox:focus"
+                                   << "QComboBox" << QStringList{box, panel};
+    QTest::newRow("metal: the info window") << "metal"
+                                            << "QWidget#errorLog:focus"
+                                            << "QWidget#errorLog" << QStringList{box};
+    QTest::newRow("metal: the tab") << "metal"
+                                    << "QTabBar::tab:focus"
+                                    << "QTabBar::tab" << QStringList{main, box};
+    // A button's rim was dark already: its face lights up with the focus, and the rim stands
+    // out against the frames around it.
+    QTest::newRow("metal: a button") << "metal"
+                                     << "QPushButton:focus" << QString() << QStringList{box, panel};
+    // A check box has no frame until it has the focus.
+    QTest::newRow("metal: a check box") << "metal"
+                                        << "QCheckBox:focus" << QString() << QStringList{panel};
+    QTest::newRow("default: a check box")
+        << "default"
+        << "QCheckBox:focus" << QString() << QStringList{QStringLiteral("palette:window")};
+    QTest::newRow("default: the info window")
+        << "default"
+        << "QTextEdit#errorLog:focus"
+        << "QTextEdit#errorLog" << QStringList{QStringLiteral("palette:window")};
+}
+
+void TestSkins::focusContrast()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, focusRule);
+    QFETCH(QString, plainRule);
+    QFETCH(QStringList, grounds);
+
+    const QString sheet =
+        QString::fromLatin1(readResource(QStringLiteral(":/dlg_mpa/skins/%1.qss").arg(skin)));
+    const QList<QColor> ring = paintedColours(declared(ruleBody(sheet, focusRule), "border"));
+    QCOMPARE(ring.size(), 1);
+
+    QList<QColor> around;
+    for (const QString& ground : grounds) {
+        if (ground.startsWith(QLatin1String("picture:")))
+            around << extremes(ground.mid(8));
+        else if (ground.startsWith(QLatin1String("rule:")))
+            around << paintedColours(declared(ruleBody(sheet, ground.mid(5)), "background-color"));
+        else
+            around << QApplication::palette().color(QPalette::Window);
+    }
+    QVERIFY(around.size() >= grounds.size());
+    // The ring stands out at 3:1 against everything around it ...
+    const auto [ratio, worst] = lowestContrast(ring.first(), around);
+    QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("ring %1 on %2: %3:1")
+                                          .arg(ring.first().name(), worst.name())
+                                          .arg(ratio, 0, 'f', 2)));
+    // ... and against the border it replaces, so that the change itself is seen.
+    if (!plainRule.isEmpty()) {
+        const QList<QColor> plain = paintedColours(declared(ruleBody(sheet, plainRule), "border"));
+        QCOMPARE(plain.size(), 1);
+        QVERIFY2(contrast(ring.first(), plain.first()) >= 3.0,
+                 qPrintable(QStringLiteral("ring %1 after %2: %3:1")
+                                .arg(ring.first().name(), plain.first().name())
+                                .arg(contrast(ring.first(), plain.first()), 0, 'f', 2)));
+    }
 }
 
 QTEST_MAIN(TestSkins)

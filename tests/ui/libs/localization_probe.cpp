@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         setupLocalization();
         out["translatorMade"] = localizationTranslator() != nullptr;
         out["translatorEmpty"] = localizationTranslator() && localizationTranslator()->isEmpty();
-        out["preset"] = QCoreApplication::translate("IMPAEncoderDlg", "Preset:");
+        out["preset"] = QCoreApplication::translate("IMPAEncoderDlg", "&Preset:");
         out["toolkitCancel"] = QCoreApplication::translate("QPlatformTheme", "Cancel");
         out["folder"] = localizationFolder();
         out["library"] = localizationLibraryFile();

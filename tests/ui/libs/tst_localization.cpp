@@ -156,13 +156,13 @@ private slots:
         QTest::addColumn<QString>("toolkitCancel");
         QTest::newRow("German") << "de_DE.UTF-8"
                                 << "gui_mpa_de.qm"
-                                << "Vorgabe:"
+                                << "&Vorgabe:"
                                 << "Framegröße %d Byte"
                                 << "qtbase_de.qm"
                                 << "Abbrechen";
         QTest::newRow("Japanese uses jp") << "ja_JP.UTF-8"
                                           << "gui_mpa_jp.qm"
-                                          << "プリセット："
+                                          << "プリセット(&P)："
                                           << "フレームサイズ %d バイト"
                                           << "qtbase_ja.qm"
                                           << "キャンセル";
@@ -226,7 +226,7 @@ private slots:
         for (const QJsonObject& run : runs) {
             QVERIFY(run["translatorMade"].toBool());
             QVERIFY(run["translatorEmpty"].toBool());
-            QCOMPARE(run["preset"].toString(), QStringLiteral("Preset:"));
+            QCOMPARE(run["preset"].toString(), QStringLiteral("&Preset:"));
             QVERIFY(run["folder"].toString().isEmpty());
             QVERIFY(run["library"].toString().isEmpty());
             QVERIFY(run["loaded"].toArray().isEmpty());
@@ -242,7 +242,7 @@ private slots:
         const QList<QJsonObject> runs =
             runProbe(languageEnvironment({{"LANG", "de_DE.UTF-8"}}), {folder.path()});
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[1]["preset"].toString(), QStringLiteral("Vorgabe:"));
+        QCOMPARE(runs[1]["preset"].toString(), QStringLiteral("&Vorgabe:"));
         QCOMPARE(runs[1]["frameSize"].toString(), QStringLiteral("Frame size %d bytes"));
     }
 

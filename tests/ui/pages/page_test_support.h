@@ -32,6 +32,18 @@ private:
     QHash<QPair<QByteArray, QByteArray>, QString> table;
 };
 
+// A control's text as the user reads it: a mnemonic's ampersand dropped, "&&" read as "&".
+inline QString withoutMnemonic(const QString& text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        plain.append(text.at(i));
+    }
+    return plain;
+}
+
 // Installs a translator and removes it again when the guard goes.
 class TranslatorGuard
 {

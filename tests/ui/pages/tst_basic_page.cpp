@@ -85,7 +85,7 @@ void TestBasicPage::audioPageSitsInOpenSection()
     QVERIFY(toolBox());
     QVERIFY(toolBox()->isAncestorOf(audioPage()));
     QCOMPARE(toolBox()->findChildren<QPushButton*>().size(), 1); // one section
-    QCOMPARE(sectionTitle()->text(), QStringLiteral("Audio Format"));
+    QCOMPARE(sectionTitle()->text(), QStringLiteral("&Audio Format"));
     QVERIFY(sectionButton()->isChecked());
 
     // The lists were filled; the bitrate list waits for the first state.
@@ -191,14 +191,14 @@ void TestBasicPage::setStateReachesEveryControl()
 void TestBasicPage::sectionTitleTranslatedInPageContext()
 {
     TableTranslator translator;
-    translator.add("BasicPage", "Audio Format", QStringLiteral("Audioformat"));
+    translator.add("BasicPage", "&Audio Format", QStringLiteral("A&udioformat"));
     translator.add("IBasicPage", "Basic Page", QStringLiteral("Grundseite"));
     const TranslatorGuard guard(&translator);
 
     BasicPage translated;
     const QList<QLabel*> labels = translated.findChild<ToolBox*>()->findChildren<QLabel*>();
     const bool found = std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
-        return label->text() == QStringLiteral("Audioformat");
+        return label->text() == QStringLiteral("A&udioformat");
     });
     QVERIFY(found);
     QCOMPARE(translated.windowTitle(), QStringLiteral("Grundseite"));

@@ -127,10 +127,15 @@ void TestMpegAudioPage::form()
     QWidget* widget = page->findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->metaObject()->className(), className.toLatin1());
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        QCOMPARE(label->text(), text);
-    if (auto* box = qobject_cast<QCheckBox*>(widget))
-        QCOMPARE(box->text(), text);
+    // The texts carry a mnemonic: an ampersand before the letter that Alt takes.
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(withoutMnemonic(label->text()), text);
+        QVERIFY(!QKeySequence::mnemonic(label->text()).isEmpty());
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QCOMPARE(withoutMnemonic(box->text()), text);
+        QVERIFY(!QKeySequence::mnemonic(box->text()).isEmpty());
+    }
     if (qobject_cast<QComboBox*>(widget)) {
         QCOMPARE(widget->minimumSize(), QSize(70, 20));
         // At least 70 wide, and as wide as its rows need, so that no row text is cut with
@@ -552,7 +557,7 @@ void TestMpegAudioPage::rowsTranslatedLikeTheTextConstants()
     translator.add("MPEGAudioPage", "160", QStringLiteral("160 k"));
     translator.add("QObject", "128", QStringLiteral("wrong context"));
     // Form texts have the form's context.
-    translator.add("IMPEGAudioPage", "Layer:", QStringLiteral("Schicht:"));
+    translator.add("IMPEGAudioPage", "La&yer:", QStringLiteral("Sc&hicht:"));
     const TranslatorGuard guard(&translator);
 
     MPEGAudioPage translated;
@@ -574,7 +579,7 @@ void TestMpegAudioPage::rowsTranslatedLikeTheTextConstants()
     auto* bitrateList = translated.findChild<QComboBox*>("bitrateList");
     QCOMPARE(bitrateList->itemText(13), QStringLiteral("256"));
     QCOMPARE(bitrateList->itemText(7), QStringLiteral("128"));
-    QCOMPARE(translated.findChild<QLabel*>("layerLabel")->text(), QStringLiteral("Schicht:"));
+    QCOMPARE(translated.findChild<QLabel*>("layerLabel")->text(), QStringLiteral("Sc&hicht:"));
 
     // At 48 kHz the Layer II list holds "160", which the page's context translates.
     state.insert(StateKey::AudioFrequency, 48000);
