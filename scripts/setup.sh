@@ -5,6 +5,9 @@
 #   scripts/setup.sh test   install what is missing, build, run every test
 #   scripts/setup.sh package  install what is missing, build the Debian packages into
 #                           build/packages/ (from a tree of their own, build/package-tree)
+#   scripts/setup.sh windows-deps  install the cross compilers and wine, cross-build the
+#                           third-party libraries and Qt for 64-bit Windows into a cache outside
+#                           the build folder, and check them under wine (scripts/windows/deps.sh)
 # Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
 # (test: skip the second run of the suite under the sanitizers).
 set -euo pipefail
@@ -138,8 +141,12 @@ package)
     ls -l "$build/packages"
     echo "Install them with: sudo apt-get install $build/packages/*.deb"
     ;;
+windows-deps)
+    # Installs its own packages (under the apt lock), builds only what its cache lacks.
+    JOBS="$jobs" exec bash "$here/scripts/windows/deps.sh" --check
+    ;;
 *)
-    echo "usage: scripts/setup.sh run|test|package" >&2
+    echo "usage: scripts/setup.sh run|test|package|windows-deps" >&2
     exit 2
     ;;
 esac
