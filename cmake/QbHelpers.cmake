@@ -31,10 +31,32 @@ function(qb_header_define variable header macro)
     set(${variable} ${value} PARENT_SCOPE)
 endfunction()
 
+# qb_check_warnings(<folder>)
+# Fails the configuration when a target that compiles C or C++ below <folder> does not link
+# qb::warnings, so that no library, program or test is built without the warning flags.
+function(qb_check_warnings folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            continue()
+        endif()
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(NOT "qb::warnings" IN_LIST links)
+            message(FATAL_ERROR "${target} (${folder}) does not link qb::warnings")
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        qb_check_warnings(${subfolder})
+    endforeach()
+endfunction()
+
 # qb_add_companion(<name> SOURCES <src>... EXPORTS <symbol>... [LIBS <lib>...])
 # A dynamically loaded companion library: <name>.so in lib/, no "lib" prefix, only the named
-# C symbols exported, run path $ORIGIN. It compiles against the public headers and the shared
-# internal headers (qb::shared), never against the module's own code.
+# C symbols exported, run path $ORIGIN. It compiles against the public headers, the export glue
+# (qb::abi) and the frame vocabulary (qb::mpa), never against the module's own code nor the
+# contract between the module's two libraries.
 function(qb_add_companion name)
     cmake_parse_arguments(C "" "" "SOURCES;EXPORTS;LIBS" ${ARGN})
     add_library(${name} MODULE ${C_SOURCES})
@@ -42,7 +64,7 @@ function(qb_add_companion name)
     set_target_properties(${name} PROPERTIES PREFIX "" BUILD_WITH_INSTALL_RPATH ON
                           INSTALL_RPATH "$ORIGIN")
     qb_export_only(${name} ${C_EXPORTS})
-    target_link_libraries(${name} PRIVATE qb::shared ${C_LIBS})
+    target_link_libraries(${name} PRIVATE qb::warnings qb::abi qb::mpa ${C_LIBS})
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
@@ -57,7 +79,7 @@ function(qb_add_qtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                           RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    target_link_libraries(${name} PRIVATE qb::shared qb::host_module Qt6::Test Qt6::Widgets
+    target_link_libraries(${name} PRIVATE qb::warnings qb::abi qb::mpa qb::host_module Qt6::Test Qt6::Widgets
                           ${T_LIBS})
     add_test(NAME qb_${name} COMMAND ${name})
     if(NOT T_TIMEOUT)

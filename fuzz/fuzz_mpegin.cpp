@@ -84,14 +84,16 @@ void checkAnswer(int32_t result, const MPAStreamInfo& info, const MpegInPrivate&
         fail("layer");
     if (info.sample_rate != h.sampleRate)
         fail("sample_rate");
-    if (info.channel_mode != hdrMode(h.raw) || info.bitrate_index != hdrBitrateIndex(h.raw) ||
-        info.bitrate_index < 1 || info.bitrate_index > 14)
+    if (info.channel_mode != qb::mpa::modeOf(h.raw) ||
+        info.bitrate_index != qb::mpa::bitrateIndexOf(h.raw) || info.bitrate_index < 1 ||
+        info.bitrate_index > 14)
         fail("mode or bitrate_index");
-    if (info.protection_bit != hdrProtectionBit(h.raw) ||
-        info.private_bit != hdrPrivateBit(h.raw) || info.copyright != hdrCopyright(h.raw) ||
-        info.original != hdrOriginal(h.raw))
+    if (info.protection_bit != qb::mpa::protectionBitOf(h.raw) ||
+        info.private_bit != qb::mpa::privateBitOf(h.raw) ||
+        info.copyright != qb::mpa::copyrightOf(h.raw) ||
+        info.original != qb::mpa::originalOf(h.raw))
         fail("header bits");
-    if (info.emphasis != hdrEmphasis(h.raw) || info.emphasis == kEmphasisReserved)
+    if (info.emphasis != qb::mpa::emphasisOf(h.raw) || info.emphasis == qb::mpa::kEmphasisReserved)
         fail("emphasis");
     if (elementaryFile && priv.container == kContainerElementary) {
         if (priv.frame_offset < 0 || uint64_t(priv.frame_offset) + 4 > fileSize)

@@ -79,16 +79,16 @@ void loadEverything(ConfigLine* lines)
     int visited = 0;
     const char* section = nullptr;
     for (ConfigLine* l = lines; l != nullptr && visited < 48; l = l->next) {
-        if (l->kind == CfgSectionLine) {
+        if (l->kind == kCfgSectionLine) {
             section = l->name;
             continue;
         }
-        if (l->kind != CfgKeyLine || section == nullptr)
+        if (l->kind != kCfgKeyLine || section == nullptr)
             continue;
         ++visited;
         // Copies: the lookups must not depend on the line they came from staying unchanged.
-        char sec[CfgFieldSize];
-        char key[CfgFieldSize];
+        char sec[kCfgFieldSize];
+        char key[kCfgFieldSize];
         std::snprintf(sec, sizeof sec, "%s", section);
         std::snprintf(key, sizeof key, "%s", l->name);
         for (const char* type : kTypeWords) {

@@ -4,7 +4,6 @@
 // object, with "unreadable" for a file that gave no settings.
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "check_messages.h"
 #include "commands.h"
@@ -15,19 +14,6 @@
 #include "qb_enc_mpa.h"
 
 namespace {
-
-// The encoder library beside the module, else by name in the system's search order.
-void* openEncoder(const Module& module)
-{
-    const std::string folder = moduleFolder(module);
-    for (const char* base : {"qb_enc_mpa.so", "qb_mpgaout.so"}) {
-        if (void* h = dlopen((folder + "/" + base).c_str(), RTLD_NOW | RTLD_LOCAL))
-            return h;
-        if (void* h = dlopen(base, RTLD_NOW | RTLD_LOCAL))
-            return h;
-    }
-    return nullptr;
-}
 
 void printJson(const std::string& path, const char* verdict,
                const std::vector<CheckMessage>& messages)
@@ -45,21 +31,13 @@ void printJson(const std::string& path, const char* verdict,
 int runSettingsCheck(const Module& module, const MPASettings& settings, bool toStdout,
                      std::string& error)
 {
-    void* encoder = openEncoder(module);
-    if (!encoder) {
-        error = text(Msg::NoEncoderLibrary);
+    EncoderLibrary encoder;
+    if (!openEncoderLibrary(module, EncoderUse::Check, encoder, error))
         return -1;
-    }
-    auto check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(encoder, MPA_ENC_CHECK_SYMBOL));
-    if (!check) {
-        error = text(Msg::EncoderLacksCheck);
-        dlclose(encoder);
-        return -1;
-    }
     setupMessageLocalization(moduleFolder(module));
-    const int32_t verdict = check(toStdout ? stdoutResource : stderrResource, &settings,
-                                  settings.audio_type, settings.audio_frequency, 0, nullptr);
-    dlclose(encoder);
+    const int32_t verdict =
+        encoder.check(toStdout ? stdoutResource : stderrResource, &settings, settings.audio_type,
+                      settings.audio_frequency, 0, nullptr);
     return verdict == 0 ? 0 : 1;
 }
 

@@ -22,7 +22,7 @@ struct FlagName
     uint32_t bit;
 };
 
-const FlagName flagNames[] = {
+const FlagName kFlagNames[] = {
     {"basic", BasicPageFlag},
     {"files", FileButtonsFlag},
     {"no-initial-check", NoInitialCheckFlag},
@@ -45,7 +45,7 @@ bool parseFlags(const std::string& text, uint32_t& flags)
         std::string word =
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
-        for (const FlagName& f : flagNames) {
+        for (const FlagName& f : kFlagNames) {
             if (word == f.name) {
                 flags |= f.bit;
                 known = true;

@@ -22,6 +22,7 @@
 #include "file_save.h"
 #include "load_cause.h"
 #include "messages.h"
+#include "mpa_bitrates.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
@@ -35,18 +36,13 @@ namespace {
 bool sameAsInput(const std::string& in, const std::string& out)
 {
     qb::files::FileFacts output;
-    if (qb::files::fileFacts(out.c_str(), &output) != qb::ResultOk)
+    if (qb::files::fileFacts(out.c_str(), &output) != qb::kResultOk)
         return false;
     struct stat input;
     if (in == "-" ? fstat(STDIN_FILENO, &input) != 0 : stat(in.c_str(), &input) != 0)
         return false;
     return static_cast<uint64_t>(input.st_dev) == output.device &&
            static_cast<uint64_t>(input.st_ino) == output.inode;
-}
-
-bool isMpeg1Rate(int rate)
-{
-    return rate == 32000 || rate == 44100 || rate == 48000;
 }
 
 // What every file of one encode shares.
@@ -150,15 +146,15 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
         // when the input's rate is not an MPEG-1 rate.
         std::memset(&settings, 0, sizeof settings);
         settings.audio_type = MPA_PRESET_MPEG1;
-        settings.audio_frequency = isMpeg1Rate(input.rate()) ? input.rate() : 48000;
+        settings.audio_frequency = qb::mpa::isMpeg1Frequency(input.rate()) ? input.rate() : 48000;
         ctx.library.defaults(&settings, MPA_PRESET_MPEG1);
     }
 
     // The check runs here, with its messages on stderr once for each set of settings; a refusal
     // ends the encode before any output exists.
-    MPAEncoder* encoder = nullptr;
-    const int32_t rc = ctx.library.open(firstCheckOf(ctx, settings) ? stderrResource : nullptr,
-                                        &settings, &encoder);
+    int32_t rc = 0;
+    const EncoderPtr encoder = openEncoder(
+        ctx.library, firstCheckOf(ctx, settings) ? stderrResource : nullptr, &settings, rc);
     if (rc == MPA_ENC_ERR_SETTINGS) {
         r.error = text(Msg::CheckRefusedEncode);
         return r;
@@ -167,18 +163,11 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
         r.error = text(Msg::EncoderOpenFailed, {encoderErrorText(rc)});
         return r;
     }
-    struct EncoderCloser
-    {
-        EncoderLibrary& l;
-        MPAEncoder*& e;
-        ~EncoderCloser() { l.close(e); }
-    } encoderCloser{ctx.library, encoder};
-
     EncodeJob job;
     job.library = &ctx.library;
     job.settings = settings;
     job.inputPath = in;
-    ctx.library.getInfo(encoder, &job.info);
+    ctx.library.getInfo(encoder.get(), &job.info);
     if (!input.start(job.info.channels, job.info.sample_rate, 0, r.error))
         return r;
     if (input.resampling())
@@ -215,7 +204,7 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
         ok = encodeParallel(job, plan, std::min<int64_t>(jobs, plan.chunks), output, progress,
                             r.error);
     else
-        ok = encodeSingle(job, encoder, input, output, progress, r.error);
+        ok = encodeSingle(job, encoder.get(), input, output, progress, r.error);
     progress.finish();
     if (ok && output.bytesWritten() == 0) {
         r.error = text(Msg::CauseNoAudio);
@@ -373,15 +362,10 @@ int commandEncode(Module& module, const CommandLine& line)
     }
 
     std::string error;
-    if (!openEncoderLibrary(module, ctx.library, error)) {
+    if (!openEncoderLibrary(module, EncoderUse::Encode, ctx.library, error)) {
         reportLine(error);
         return 1;
     }
-    struct LibraryCloser
-    {
-        EncoderLibrary& l;
-        ~LibraryCloser() { closeEncoderLibrary(l); }
-    } closer{ctx.library};
 
     if (batch)
         return encodeBatch(ctx, line.operands, dir, jobs);

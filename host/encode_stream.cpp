@@ -11,29 +11,33 @@
 #include <thread>
 #include <vector>
 
+#include "mpa_frame.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
 
 namespace {
 
-constexpr int64_t blockFrames = 8 * 1152;
+constexpr int64_t kBlockFrames = 8 * 1152;
 // Frames a chunk's encoder runs before the chunk starts. The filterbank looks 512 samples back
 // and the psychoacoustic models a block or two; eight frames is several times either.
-constexpr int64_t minPrimeFrames = 8;
-constexpr int64_t tailFrames = 2;
+constexpr int64_t kMinPrimeFrames = 8;
+constexpr int64_t kTailFrames = 2;
 // A chunk is about this long unless the input is short for the number of jobs.
-constexpr double chunkSeconds = 20.0;
-constexpr double minChunkSeconds = 4.0;
+constexpr double kChunkSeconds = 20.0;
+constexpr double kMinChunkSeconds = 4.0;
 
 // Bytes of the frame whose header starts at p (size bytes available), 0 when it is not a frame
-// header of this encoder's stream.
+// header of this encoder's stream: a header that the stream-information library would decode,
+// of the encoder's layer.
 int64_t frameLength(const MPAEncoderInfo& info, const uint8_t* p, std::size_t size)
 {
-    if (size < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    if (size < 4 || !qb::mpa::looksLikeSync(p))
         return 0;
-    const bool padded = (p[2] & 0x02) != 0;
-    return info.frame_bytes + (padded ? (info.layer == 1 ? 4 : 1) : 0);
+    const uint32_t header = qb::mpa::loadBe32(p);
+    if (qb::mpa::layerFromCode(qb::mpa::layerCodeOf(header)) != info.layer)
+        return 0;
+    return qb::mpa::frameBytesOf(header);
 }
 
 // Encoder output of one chunk, split at frame boundaries.
@@ -64,7 +68,7 @@ struct FrameList
 std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
 {
     return static_cast<std::size_t>(
-        std::max(lib.maxOutput(encoder, blockFrames), lib.maxOutput(encoder, 0)));
+        std::max(lib.maxOutput(encoder, kBlockFrames), lib.maxOutput(encoder, 0)));
 }
 
 } // namespace
@@ -120,7 +124,7 @@ struct PcmBlock
     int64_t frames = 0; // 0: the end of the input, -1: a read error
 };
 
-constexpr std::size_t pipelineDepth = 4; // blocks in flight each way
+constexpr std::size_t kPipelineDepth = 4; // blocks in flight each way
 
 } // namespace
 
@@ -131,11 +135,11 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
 {
     const EncoderLibrary& lib = *job.library;
     const std::size_t room = outputRoom(lib, encoder);
-    Handover<PcmBlock> filled(pipelineDepth), emptied(pipelineDepth + 1);
-    Handover<std::vector<uint8_t>> toWrite(pipelineDepth), written(pipelineDepth + 1);
-    for (std::size_t i = 0; i < pipelineDepth; ++i) {
+    Handover<PcmBlock> filled(kPipelineDepth), emptied(kPipelineDepth + 1);
+    Handover<std::vector<uint8_t>> toWrite(kPipelineDepth), written(kPipelineDepth + 1);
+    for (std::size_t i = 0; i < kPipelineDepth; ++i) {
         PcmBlock b;
-        b.samples.resize(static_cast<std::size_t>(blockFrames * job.info.channels));
+        b.samples.resize(static_cast<std::size_t>(kBlockFrames * job.info.channels));
         emptied.push(b);
         std::vector<uint8_t> out(room);
         written.push(out);
@@ -145,7 +149,7 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
     std::thread reader([&] {
         PcmBlock b;
         while (emptied.pop(b)) {
-            b.frames = input.read(b.samples.data(), blockFrames);
+            b.frames = input.read(b.samples.data(), kBlockFrames);
             if (b.frames < 0)
                 readError = input.error();
             const bool last = b.frames <= 0;
@@ -238,12 +242,12 @@ ChunkPlan planChunks(const MPAEncoderInfo& info, int64_t totalFrames, int jobs)
     const int64_t mpegFrames = (totalFrames + info.frame_samples - 1) / info.frame_samples;
     auto roundUp = [period](int64_t n) { return (n + period - 1) / period * period; };
     // Two chunks a job at least, so that the last chunks do not leave threads idle.
-    int64_t chunk = static_cast<int64_t>(chunkSeconds / frameSeconds);
+    int64_t chunk = static_cast<int64_t>(kChunkSeconds / frameSeconds);
     chunk = std::min(chunk, mpegFrames / (2 * jobs));
-    chunk = roundUp(std::max(chunk, static_cast<int64_t>(minChunkSeconds / frameSeconds)));
+    chunk = roundUp(std::max(chunk, static_cast<int64_t>(kMinChunkSeconds / frameSeconds)));
     plan.chunkFrames = chunk;
-    plan.primeFrames = roundUp(minPrimeFrames);
-    plan.tailFrames = tailFrames;
+    plan.primeFrames = roundUp(kMinPrimeFrames);
+    plan.tailFrames = kTailFrames;
     plan.chunks = (mpegFrames + chunk - 1) / chunk;
     if (plan.chunks < 2)
         plan.chunks = 0;
@@ -275,27 +279,25 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
     const int64_t drop = firstFrame - primeStart;
     const int64_t endFrame = firstFrame + plan.chunkFrames + plan.tailFrames;
 
-    MPAEncoder* encoder = nullptr;
-    int32_t rc = lib.open(nullptr, &job.settings, &encoder);
+    int32_t rc = 0;
+    const EncoderPtr owned = openEncoder(lib, nullptr, &job.settings, rc);
+    MPAEncoder* encoder = owned.get();
     if (rc != 0 || !encoder) {
         r.error = std::string("encoder: ") + encoderErrorText(rc);
         return r;
     }
-    if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error)) {
-        lib.close(encoder);
+    if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error))
         return r;
-    }
-    std::vector<float> pcm(static_cast<std::size_t>(blockFrames * info.channels));
+    std::vector<float> pcm(static_cast<std::size_t>(kBlockFrames * info.channels));
     std::vector<uint8_t> out(outputRoom(lib, encoder));
     FrameList frames;
     int64_t want = last ? INT64_MAX : (endFrame - primeStart) * fs;
     int64_t fed = 0;
     bool ended = false;
     while (fed < want) {
-        const int64_t got = input.read(pcm.data(), std::min(blockFrames, want - fed));
+        const int64_t got = input.read(pcm.data(), std::min(kBlockFrames, want - fed));
         if (got < 0) {
             r.error = input.error();
-            lib.close(encoder);
             return r;
         }
         if (got == 0) {
@@ -316,7 +318,6 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
         if (rc >= 0)
             frames.add(out.data(), static_cast<std::size_t>(rc), info);
     }
-    lib.close(encoder);
     if (rc < 0) {
         r.error = std::string("encoder: ") + encoderErrorText(rc);
         return r;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
+
+#include "companion_names.h"
 
 #include "check_messages.h"
 
@@ -57,13 +58,24 @@ template <bool ToStdout> void* messageResource(const char* name)
     return nullptr;
 }
 
-template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& fn, std::string& error)
+template <typename Fn>
+bool resolve(const LibraryLoader* loader, const char* symbol, Fn& fn, std::string& error)
 {
-    fn = reinterpret_cast<Fn>(dlsym(handle, symbol));
+    fn = reinterpret_cast<Fn>(libraryLoaderResolve(loader, symbol));
     if (!fn)
-        error = std::string("the encoder library lacks ") + symbol +
-                " (an encoder library without the encoding interface)";
+        error = "the encoder library " + qb::dynlib::utf8FromWide(loader->fileName) + " lacks " +
+                symbol + " (an encoder library without the encoding interface)";
     return fn != nullptr;
+}
+
+// The candidates' file names, for a message: "qb_enc_mpa.so or qb_mpgaout.so".
+std::string candidateNames()
+{
+    std::string names;
+    for (int i = 0; kEncoderLibraryCandidates[i]; ++i)
+        names += (i ? " or " : "") + qb::dynlib::libraryFileName(
+                                         qb::dynlib::utf8FromWide(kEncoderLibraryCandidates[i]));
+    return names;
 }
 
 } // namespace
@@ -78,42 +90,51 @@ void* stdoutResource(const char* name)
     return messageResource<true>(name);
 }
 
-bool openEncoderLibrary(const Module& module, EncoderLibrary& library, std::string& error)
+bool openEncoderLibrary(const Module& module, EncoderUse use, EncoderLibrary& library,
+                        std::string& error)
 {
     library = EncoderLibrary{};
-    const std::string path = moduleFolder(module) + "/qb_enc_mpa.so";
-    library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle) {
-        const char* why = dlerror();
-        error = "cannot load the encoder library " + path + (why ? std::string(": ") + why : "");
+    library.loader.reset(libraryLoaderCreate());
+    const std::string folder = moduleFolder(module);
+    if (!library.loader || folder.empty() ||
+        libraryLoaderOpenFirst(library.loader.get(), kEncoderLibraryCandidates, folder.c_str()) <
+            0) {
+        library = EncoderLibrary{};
+        error = "no encoder library (" + candidateNames() + ") beside the module (" + folder +
+                ") or on the search path";
         return false;
     }
-    const bool ok =
-        resolve(library.handle, MPA_ENC_DEFAULTS_SYMBOL, library.defaults, error) &&
-        resolve(library.handle, MPA_ENC_API_VERSION_SYMBOL, library.apiVersion, error) &&
-        resolve(library.handle, MPA_ENC_OPEN_SYMBOL, library.open, error) &&
-        resolve(library.handle, MPA_ENC_GET_INFO_SYMBOL, library.getInfo, error) &&
-        resolve(library.handle, MPA_ENC_MAX_OUTPUT_SYMBOL, library.maxOutput, error) &&
-        resolve(library.handle, MPA_ENC_FEED_SYMBOL, library.feed, error) &&
-        resolve(library.handle, MPA_ENC_FLUSH_SYMBOL, library.flush, error) &&
-        resolve(library.handle, MPA_ENC_CLOSE_SYMBOL, library.close, error);
-    if (ok && library.apiVersion() != MPA_ENC_API_VERSION) {
+    const LibraryLoader* l = library.loader.get();
+    bool ok = resolve(l, MPA_ENC_CHECK_SYMBOL, library.check, error);
+    if (ok && use == EncoderUse::Encode)
+        ok = resolve(l, MPA_ENC_DEFAULTS_SYMBOL, library.defaults, error) &&
+             resolve(l, MPA_ENC_API_VERSION_SYMBOL, library.apiVersion, error) &&
+             resolve(l, MPA_ENC_OPEN_SYMBOL, library.open, error) &&
+             resolve(l, MPA_ENC_GET_INFO_SYMBOL, library.getInfo, error) &&
+             resolve(l, MPA_ENC_MAX_OUTPUT_SYMBOL, library.maxOutput, error) &&
+             resolve(l, MPA_ENC_FEED_SYMBOL, library.feed, error) &&
+             resolve(l, MPA_ENC_FLUSH_SYMBOL, library.flush, error) &&
+             resolve(l, MPA_ENC_CLOSE_SYMBOL, library.close, error);
+    if (ok && use == EncoderUse::Encode && library.apiVersion() != MPA_ENC_API_VERSION) {
         error = "the encoder library speaks encoding interface version " +
                 std::to_string(library.apiVersion()) + ", this program version " +
                 std::to_string(MPA_ENC_API_VERSION);
-        closeEncoderLibrary(library);
-        return false;
+        ok = false;
     }
     if (!ok)
-        closeEncoderLibrary(library);
+        library = EncoderLibrary{};
     return ok;
 }
 
-void closeEncoderLibrary(EncoderLibrary& library)
+EncoderPtr openEncoder(const EncoderLibrary& library, MPAGetResourceFn resource,
+                       const MPASettings* settings, int32_t& rc)
 {
-    if (library.handle)
-        dlclose(library.handle);
-    library = EncoderLibrary{};
+    MPAEncoder* encoder = nullptr;
+    rc = library.open(resource, settings, &encoder);
+    EncoderPtr owned(encoder, EncoderClose{library.close});
+    if (rc != 0)
+        owned.reset();
+    return owned;
 }
 
 const char* encoderErrorText(int32_t code)

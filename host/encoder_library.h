@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The encoder library (qb_enc_mpa.so beside the module) as the encode command uses it: its
-// defaults, and its encoding interface resolved by the symbol names of qb_enc_mpa.h; and the
-// message handlers that the check and encode commands hand it, one line a message.
+// The encoder library as the check and encode commands use it: the first encoder candidate
+// (companion_names.h) that loads, from the module's folder first, as the dialog binds it; its
+// check, its defaults and its encoding interface resolved by the symbol names of qb_enc_mpa.h;
+// and the message handlers that the commands hand it, one line a message.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "library_loader.h"
 #include "module.h"
 #include "qb_enc_mpa.h"
 
 struct EncoderLibrary
 {
-    void* handle = nullptr;
+    LibraryLoaderPtr loader; // unloads the library when the EncoderLibrary goes
+    MPAAudioChkSettingsFn check = nullptr;
     MPAAudioDefaultsFn defaults = nullptr;
     MPAEncoderApiVersionFn apiVersion = nullptr;
     MPAEncoderOpenFn open = nullptr;
@@ -22,10 +26,31 @@ struct EncoderLibrary
     MPAEncoderCloseFn close = nullptr;
 };
 
-// Loads qb_enc_mpa.so from the module's folder and resolves its defaults and its encoding
-// interface; on failure error says why.
-bool openEncoderLibrary(const Module& module, EncoderLibrary& library, std::string& error);
-void closeEncoderLibrary(EncoderLibrary& library);
+// What a command needs of the encoder library: the settings check alone, or the defaults and the
+// encoding interface too.
+enum class EncoderUse { Check, Encode };
+
+// Loads the encoder library for the module and resolves what use needs; on failure error says
+// why and library holds nothing.
+bool openEncoderLibrary(const Module& module, EncoderUse use, EncoderLibrary& library,
+                        std::string& error);
+
+// An open encoder, closed through its library when it goes.
+struct EncoderClose
+{
+    MPAEncoderCloseFn close = nullptr;
+    void operator()(MPAEncoder* encoder) const
+    {
+        if (close)
+            close(encoder);
+    }
+};
+using EncoderPtr = std::unique_ptr<MPAEncoder, EncoderClose>;
+
+// Opens an encoder for settings; rc is the library's answer, and the pointer is empty unless it
+// is 0.
+EncoderPtr openEncoder(const EncoderLibrary& library, MPAGetResourceFn resource,
+                       const MPASettings* settings, int32_t& rc);
 
 // The resource answers for the encoder library: malloc and free, and the message handlers, which
 // hand each message to check_messages.h: "error: ", "warning: " or "info: " and the message as

@@ -97,12 +97,12 @@ std::string fileSystemCause(const std::string& path)
 
 bool hasSettingsExtension(const std::string& path)
 {
-    return listed(extensionOf(path), qb::files::configExtensions);
+    return listed(extensionOf(path), qb::files::kConfigExtensions);
 }
 
 bool hasMediaExtension(const std::string& path)
 {
-    return listed(extensionOf(path), qb::files::mediaExtensions);
+    return listed(extensionOf(path), qb::files::kMediaExtensions);
 }
 
 bool holdsNoSettings(const std::string& path)
@@ -158,15 +158,15 @@ std::string loadCause(const Module& module, const std::string& path)
     const std::string extension = extensionOf(path);
     if (extension.empty())
         return text(Msg::CauseNoExtension,
-                    {joined(qb::files::configExtensions), joined(qb::files::mediaExtensions)});
+                    {joined(qb::files::kConfigExtensions), joined(qb::files::kMediaExtensions)});
     if (hasSettingsExtension(path)) {
         if (headOf(path, 1 << 20).find('\0') != std::string::npos)
             return text(Msg::CauseNotText);
         return text(Msg::CauseNoSettings);
     }
     if (!hasMediaExtension(path))
-        return text(Msg::CauseExtension, {extension, joined(qb::files::configExtensions),
-                                          joined(qb::files::mediaExtensions)});
+        return text(Msg::CauseExtension, {extension, joined(qb::files::kConfigExtensions),
+                                          joined(qb::files::kMediaExtensions)});
     cause = streamCause(module, path);
     return cause.empty() ? text(Msg::CauseStreamUnknown) : cause;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // mpa-config: a command-line host of the configuration module. It uses the module only as any
-// host would: dlopen, MPAConfigGetAPIExt, the entry points.
+// host would: load it, MPAConfigGetAPIExt, the entry points.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

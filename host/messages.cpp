@@ -63,9 +63,6 @@ constexpr Entry table[] = {
     {Msg::CannotSave, "'%1': cannot save: %2; the file is unchanged"},
     {Msg::StdoutFailed, "cannot write to standard output: %1"},
     {Msg::ModuleNoInfo, "the module does not answer information code %1"},
-    {Msg::NoEncoderLibrary, "no encoder library (qb_enc_mpa.so) beside the module or on the "
-                            "search path"},
-    {Msg::EncoderLacksCheck, "the encoder library lacks mpegOutAudioChkSettings"},
     {Msg::CheckRefusedEncode, "the settings check refused the settings; nothing was written"},
     {Msg::EncoderOpenFailed, "cannot open the encoder: %1"},
     {Msg::NoOutputLeft, "%1; no output file was left"},

@@ -51,8 +51,6 @@ enum class Msg {
     CannotSave,
     StdoutFailed,
     ModuleNoInfo,
-    NoEncoderLibrary,
-    EncoderLacksCheck,
     CheckRefusedEncode,
     EncoderOpenFailed,
     NoOutputLeft,

@@ -19,12 +19,12 @@ namespace {
 // marked used and unmarked before it is freed; the handlers stay installed while any is used.
 constexpr int slotCount = OutputFile::maxOpen;
 int slotFolder[slotCount];
-char slotName[slotCount][qb::files::NameRoom];
+char slotName[slotCount][qb::files::kNameRoom];
 volatile sig_atomic_t slotUsed[slotCount];
 std::mutex slotMutex;
 int slotsInUse = 0;
 
-const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTempAndDie(int sig)
 {
@@ -38,7 +38,7 @@ extern "C" void removeTempAndDie(int sig)
 
 void installHandlers(bool on)
 {
-    for (int sig : cleanupSignals) {
+    for (int sig : kCleanupSignals) {
         struct sigaction sa
         {
         };
@@ -95,7 +95,7 @@ bool OutputFile::open(const std::string& path, std::string& error)
         return true;
     }
     errno = 0;
-    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::ResultOk) {
+    if (qb::files::openSaveTarget(path.c_str(), &target_) != qb::kResultOk) {
         error = "cannot write " + path + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
     }
@@ -104,14 +104,14 @@ bool OutputFile::open(const std::string& path, std::string& error)
         qb::files::closeSaveTarget(&target_);
         return false;
     }
-    if (qb::files::checkWritable(target_) != qb::ResultOk) {
+    if (qb::files::checkWritable(target_) != qb::kResultOk) {
         error = "cannot write " + path + ": the file is read-only";
         qb::files::closeSaveTarget(&target_);
         return false;
     }
-    char name[qb::files::NameRoom];
+    char name[qb::files::kNameRoom];
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        if (qb::files::temporaryName(target_.name, name, sizeof name) != qb::ResultOk)
+        if (qb::files::temporaryName(target_.name, name, sizeof name) != qb::kResultOk)
             break;
         fd_ = openat(target_.folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EEXIST)
@@ -133,7 +133,7 @@ bool OutputFile::open(const std::string& path, std::string& error)
     }
     path_ = path;
     // The mode a new file gets under the umask, or what the file it replaces had.
-    if (qb::files::inheritFileFacts(fd_, target_) != qb::ResultOk) {
+    if (qb::files::inheritFileFacts(fd_, target_) != qb::kResultOk) {
         error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
         abandon();
         return false;

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int64_t blockFrames = 4096;
+constexpr int64_t kBlockFrames = 4096;
 // Input frames read before a resampled restart point, so that the resampler's filter has its
 // history when the first kept output frame comes out.
-constexpr int64_t resampleLead = 4096;
+constexpr int64_t kResampleLead = 4096;
 
 } // namespace
 
@@ -72,7 +72,7 @@ bool PcmInput::start(int outChannels, int outRate, int64_t start, std::string& e
         const int64_t g = std::gcd<int64_t>(rate_, outRate_);
         const int64_t inStep = rate_ / g;
         const int64_t outStep = outRate_ / g;
-        const int64_t want = start * rate_ / outRate_ - resampleLead;
+        const int64_t want = start * rate_ / outRate_ - kResampleLead;
         const int64_t k = want > 0 ? want / inStep : 0;
         inputStart = k * inStep;
         discard_ = start - k * outStep;
@@ -137,8 +137,8 @@ int64_t PcmInput::read(float* out, int64_t count)
     int64_t done = 0;
     while (done < count && !drained_) {
         if (!inputDone_ && pendingAt_ * outChannels_ >= pending_.size()) {
-            pending_.resize(static_cast<std::size_t>(blockFrames * outChannels_));
-            const int64_t got = readInput(pending_.data(), blockFrames);
+            pending_.resize(static_cast<std::size_t>(kBlockFrames * outChannels_));
+            const int64_t got = readInput(pending_.data(), kBlockFrames);
             if (got < 0)
                 return -1;
             pending_.resize(static_cast<std::size_t>(got * outChannels_));

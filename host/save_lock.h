@@ -17,7 +17,7 @@ public:
     ~HeldSaveLock();
 
     // Takes the lock of the file at path, waiting for another holder up to
-    // qb::files::LockWaitMilliseconds; false with a one-line error when it cannot.
+    // qb::files::kLockWaitMilliseconds; false with a one-line error when it cannot.
     bool take(const std::string& path, std::string& error);
 
 private:

@@ -62,13 +62,6 @@ bool parseInteger(const std::string& text, int32_t& value)
 
 namespace {
 
-// kbit/s of Layer III by [lsf][bitrate_index - 1] (ISO/IEC 11172-3 Table 2.4.2.3, ISO/IEC
-// 13818-3 Table 2.4.2.3), for what an imported MP3 says.
-constexpr int32_t layer3Kbps[2][14] = {
-    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-};
-
 const char* const modeNames[] = {"stereo", "joint stereo", "dual channel", "mono"};
 const char* const modeWords[] = {"stereo", "joint", "dual", "mono"};
 const char* const emphasisNames[] = {"none", "50/15 us", "reserved", "CCITT J.17"};
@@ -113,8 +106,9 @@ int32_t bitrateKbpsOf(const MPASettings& s)
     if (s.audio_layer == 3) {
         if (s.audio_bitrate < 1 || s.audio_bitrate > 14)
             return 0;
-        return layer3Kbps[qb::mpa::isLowerSamplingFrequency(s.audio_frequency) ? 1 : 0]
-                         [s.audio_bitrate - 1];
+        return qb::mpa::kLayer3BitratesKbps[qb::mpa::isLowerSamplingFrequency(s.audio_frequency)
+                                                ? 0
+                                                : 1][s.audio_bitrate];
     }
     return qb::mpa::bitrateKbps(s.audio_frequency, s.audio_layer == 1, s.audio_bitrate);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace qb_enc {
+namespace qb::enc {
 
 // The settings an encoder is opened for, already accepted by the settings check.
 struct EncoderParams
@@ -39,6 +39,6 @@ public:
 std::unique_ptr<Backend> makeLayer1Encoder(const EncoderParams& params);
 std::unique_ptr<Backend> makeLayer2Encoder(const EncoderParams& params);
 
-} // namespace qb_enc
+} // namespace qb::enc
 
 #endif // QB_ENC_BACKEND_H

@@ -9,12 +9,12 @@
 
 #include "qb_enc_mpa.h"
 
-namespace qb_enc {
+namespace qb::enc {
 
 // Returns 0 exactly when the settings are accepted; messages go through getResource's handlers.
 int32_t checkSettings(MPAGetResourceFn getResource, const MPASettings* settings, int32_t preset,
                       int32_t frequency);
 
-} // namespace qb_enc
+} // namespace qb::enc
 
 #endif // QB_ENC_CHECK_H

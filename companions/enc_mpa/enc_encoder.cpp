@@ -18,8 +18,8 @@
 
 struct MPAEncoder
 {
-    qb_enc::EncoderParams params{};
-    std::unique_ptr<qb_enc::Backend> backend;
+    qb::enc::EncoderParams params{};
+    std::unique_ptr<qb::enc::Backend> backend;
     int32_t frameSamples = 0;
     int32_t frameBytes = 0;
     int32_t largestFrame = 0; // frameBytes and the padding slot
@@ -28,7 +28,7 @@ struct MPAEncoder
     bool flushed = false;
 };
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
 EncoderParams paramsOf(const MPASettings& s)
@@ -73,7 +73,7 @@ int32_t emitFrame(MPAEncoder& e, uint8_t* out, int32_t room)
 }
 
 } // namespace
-} // namespace qb_enc
+} // namespace qb::enc
 
 QB_EXPORT int32_t mpaEncoderApiVersion(void)
 {
@@ -83,7 +83,7 @@ QB_EXPORT int32_t mpaEncoderApiVersion(void)
 QB_EXPORT int32_t mpaEncoderOpen(MPAGetResourceFn get_resource, const MPASettings* settings,
                                  MPAEncoder** encoder)
 {
-    using namespace qb_enc;
+    using namespace qb::enc;
     if (encoder == nullptr)
         return MPA_ENC_ERR_ARGUMENT;
     *encoder = nullptr;
@@ -133,7 +133,7 @@ QB_EXPORT int32_t mpaEncoderMaxOutput(const MPAEncoder* encoder, int32_t frames)
         return MPA_ENC_ERR_ARGUMENT;
     if (encoder->flushed)
         return MPA_ENC_ERR_STATE;
-    const int64_t bytes = qb_enc::maxOutput(*encoder, frames);
+    const int64_t bytes = qb::enc::maxOutput(*encoder, frames);
     // A count too large for the result: the caller feeds in smaller pieces.
     return bytes > std::numeric_limits<int32_t>::max() ? MPA_ENC_ERR_ARGUMENT
                                                        : static_cast<int32_t>(bytes);
@@ -142,7 +142,7 @@ QB_EXPORT int32_t mpaEncoderMaxOutput(const MPAEncoder* encoder, int32_t frames)
 QB_EXPORT int32_t mpaEncoderFeed(MPAEncoder* encoder, const void* pcm, int32_t format,
                                  int32_t frames, uint8_t* out, int32_t out_size)
 {
-    using namespace qb_enc;
+    using namespace qb::enc;
     if (encoder == nullptr || frames < 0 || out_size < 0 || (frames > 0 && pcm == nullptr) ||
         (out == nullptr && out_size > 0) || (format != MPA_PCM_S16 && format != MPA_PCM_F32))
         return MPA_ENC_ERR_ARGUMENT;
@@ -186,7 +186,7 @@ QB_EXPORT int32_t mpaEncoderFeed(MPAEncoder* encoder, const void* pcm, int32_t f
 
 QB_EXPORT int32_t mpaEncoderFlush(MPAEncoder* encoder, uint8_t* out, int32_t out_size)
 {
-    using namespace qb_enc;
+    using namespace qb::enc;
     if (encoder == nullptr || out_size < 0 || (out == nullptr && out_size > 0))
         return MPA_ENC_ERR_ARGUMENT;
     MPAEncoder& e = *encoder;

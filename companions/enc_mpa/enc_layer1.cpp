@@ -27,10 +27,10 @@
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
-using qb_dsp::kSubbands;
+using qb::dsp::kSubbands;
 
 constexpr int kFrameSamples = 384;
 constexpr int kBlocks = 12;     // subband samples per subband and frame
@@ -46,28 +46,14 @@ constexpr int kCrcBits = 16;
 constexpr int kAllocationBits = 4;
 constexpr int kScaleFactorBits = 6;
 
-int samplingCode(int32_t hz)
-{
-    switch (hz) {
-    case 44100:
-    case 22050:
-        return 0;
-    case 48000:
-    case 24000:
-        return 1;
-    default: // 32000, 16000
-        return 2;
-    }
-}
-
 class Layer1Encoder final : public Backend
 {
 public:
     explicit Layer1Encoder(const EncoderParams& p)
-        : p_(p), channels_(p.channels), psy_{qb_dsp::PsychoModel(p.psychModel, p.frequency,
-                                                                 p.kbps / p.channels),
-                                             qb_dsp::PsychoModel(p.psychModel, p.frequency,
-                                                                 p.kbps / p.channels)}
+        : p_(p), channels_(p.channels), psy_{qb::dsp::PsychoModel(p.psychModel, p.frequency,
+                                                                  p.kbps / p.channels),
+                                             qb::dsp::PsychoModel(p.psychModel, p.frequency,
+                                                                  p.kbps / p.channels)}
     {
         const FrameSize size = frameSize(1, p.kbps, p.frequency);
         frameBytes_ = size.bytes;
@@ -99,7 +85,7 @@ public:
             if (bound == kSubbands) {
                 mode = ModeStereo;
             } else {
-                modeExtension = bound / 4 - 1;
+                modeExtension = qb::mpa::modeExtensionForBound(bound);
                 combineIntensity(bound);
             }
         }
@@ -126,7 +112,7 @@ private:
 
     void analyse(const float* pcm)
     {
-        const float* sf = qb_dsp::scaleFactors();
+        const float* sf = qb::dsp::scaleFactors();
         for (int ch = 0; ch < channels_; ++ch) {
             for (int b = 0; b < kBlocks; ++b)
                 bank_[ch].process(pcm + (b * kSubbands) * channels_ + ch, channels_,
@@ -140,7 +126,7 @@ private:
                 float peak = 0.0f;
                 for (int b = 0; b < kBlocks; ++b)
                     peak = std::max(peak, std::fabs(sample_[ch][b][sb]));
-                scf_[ch][sb] = qb_dsp::scaleFactorIndex(peak);
+                scf_[ch][sb] = qb::dsp::scaleFactorIndex(peak);
                 peakValue[sb] = sf[scf_[ch][sb]];
             }
             psy_[ch].smr(h + kPsyStart, peakValue, smr_[ch]);
@@ -166,11 +152,11 @@ private:
 
     static int allocationFor(float smr)
     {
-        for (int a = 0; a <= qb_dsp::kLayer1MaxAllocation; ++a) {
-            if (qb_dsp::kLayer1Snr[a] >= smr)
+        for (int a = 0; a <= qb::dsp::kLayer1MaxAllocation; ++a) {
+            if (qb::dsp::kLayer1Snr[a] >= smr)
                 return a;
         }
-        return qb_dsp::kLayer1MaxAllocation;
+        return qb::dsp::kLayer1MaxAllocation;
     }
 
     static int allocationFieldBits(int bound, int channels)
@@ -201,7 +187,7 @@ private:
     // channel that keeps the channel's energy.
     void combineIntensity(int bound)
     {
-        const float* sf = qb_dsp::scaleFactors();
+        const float* sf = qb::dsp::scaleFactors();
         for (int sb = bound; sb < kSubbands; ++sb) {
             double eL = 0.0, eR = 0.0, eM = 0.0;
             float peak = 0.0f;
@@ -214,13 +200,13 @@ private:
                 sample_[0][b][sb] = m;
                 peak = std::max(peak, std::fabs(m));
             }
-            const int mIndex = qb_dsp::scaleFactorIndex(peak);
+            const int mIndex = qb::dsp::scaleFactorIndex(peak);
             joint_[sb] = mIndex;
             const double mScale = sf[mIndex];
             for (int ch = 0; ch < 2; ++ch) {
                 const double e = ch == 0 ? eL : eR;
                 const double gain = eM > 1e-30 ? std::sqrt(e / eM) : 0.0;
-                scf_[ch][sb] = qb_dsp::scaleFactorIndex(static_cast<float>(mScale * gain));
+                scf_[ch][sb] = qb::dsp::scaleFactorIndex(static_cast<float>(mScale * gain));
             }
         }
     }
@@ -259,7 +245,7 @@ private:
         for (int sb = 0; sb < kSubbands; ++sb) {
             const int fields = sb >= bound ? 1 : channels_;
             for (int ch = 0; ch < fields; ++ch) {
-                heap[size++] = {qb_dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
+                heap[size++] = {qb::dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
                                 static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
             }
         }
@@ -276,11 +262,11 @@ private:
             }
             left -= cost;
             ++a;
-            if (a >= qb_dsp::kLayer1MaxAllocation) {
+            if (a >= qb::dsp::kLayer1MaxAllocation) {
                 --size;
                 continue;
             }
-            c.mnr = qb_dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
+            c.mnr = qb::dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
             std::push_heap(heap, heap + size, later);
         }
         for (int sb = bound; sb < kSubbands; ++sb)
@@ -303,23 +289,29 @@ private:
         return static_cast<uint32_t>(std::min(c, levels - 1));
     }
 
-    // The frame header (2.4.1.3), the one place it is built: syncword, ID, layer '11',
-    // protection_bit (0: CRC follows), then the 16 bits that the CRC covers.
+    // The frame header (2.4.1.3) of this frame, built by the frame vocabulary: the first 16 bits
+    // (syncword, ID, layer, protection_bit), then the 16 bits that the CRC covers.
     uint32_t header(bool padded, int mode, int modeExtension) const
     {
-        const uint32_t id = isLsfFrequency(p_.frequency) ? 0 : 1;
-        return (0xFFFu << 20) | (id << 19) | (3u << 17) | ((p_.crc ? 0u : 1u) << 16) |
-               (static_cast<uint32_t>(p_.index) << 12) |
-               (static_cast<uint32_t>(samplingCode(p_.frequency)) << 10) |
-               ((padded ? 1u : 0u) << 9) | ((p_.privateBit ? 1u : 0u) << 8) |
-               (static_cast<uint32_t>(mode) << 6) | (static_cast<uint32_t>(modeExtension) << 4) |
-               ((p_.copyright ? 1u : 0u) << 3) | ((p_.original ? 1u : 0u) << 2) |
-               static_cast<uint32_t>(p_.emphasis & 3);
+        qb::mpa::HeaderFields f;
+        f.id = qb::mpa::idOfFrequency(p_.frequency);
+        f.layer = 1;
+        f.crc = p_.crc;
+        f.bitrateIndex = p_.index;
+        f.samplingFrequencyCode = qb::mpa::samplingFrequencyCode(p_.frequency);
+        f.padding = padded;
+        f.privateBit = p_.privateBit;
+        f.mode = mode;
+        f.modeExtension = modeExtension;
+        f.copyright = p_.copyright;
+        f.original = p_.original;
+        f.emphasis = p_.emphasis & 3;
+        return qb::mpa::buildHeader(f);
     }
 
     int32_t write(uint8_t* out, int32_t bytes, bool padded, int mode, int bound, int modeExtension)
     {
-        qb_dsp::BitWriter w(out, bytes);
+        qb::dsp::BitWriter w(out, bytes);
         const uint32_t word = header(padded, mode, modeExtension);
         const uint32_t tail = word & 0xFFFFu;
         w.put(word >> 16, 16);
@@ -327,7 +319,7 @@ private:
         const int64_t crcAt = w.position();
         if (p_.crc)
             w.put(0, kCrcBits);
-        qb_dsp::Crc16 crc;
+        qb::dsp::Crc16 crc;
         crc.add(tail, 16);
         for (int sb = 0; sb < kSubbands; ++sb) {
             const int fields = sb >= bound ? 1 : channels_;
@@ -342,7 +334,7 @@ private:
                     w.put(static_cast<uint32_t>(scf_[ch][sb]), kScaleFactorBits);
             }
         }
-        const float* sf = qb_dsp::scaleFactors();
+        const float* sf = qb::dsp::scaleFactors();
         for (int b = 0; b < kBlocks; ++b) {
             for (int sb = 0; sb < kSubbands; ++sb) {
                 const int fields = sb >= bound ? 1 : channels_;
@@ -373,8 +365,8 @@ private:
     int32_t rest_ = 0;
     int frameCount_ = 0;         // frames encoded, counted up to 2
     int firstBound_ = kSubbands; // the first frame's bound (32: plain stereo)
-    qb_dsp::AnalysisFilterbank bank_[2];
-    qb_dsp::PsychoModel psy_[2];
+    qb::dsp::AnalysisFilterbank bank_[2];
+    qb::dsp::PsychoModel psy_[2];
     float history_[2][kPsyHistory];
     float sample_[2][kBlocks][kSubbands];
     float smr_[2][kSubbands];
@@ -390,4 +382,4 @@ std::unique_ptr<Backend> makeLayer1Encoder(const EncoderParams& params)
     return std::unique_ptr<Backend>(new (std::nothrow) Layer1Encoder(params));
 }
 
-} // namespace qb_enc
+} // namespace qb::enc

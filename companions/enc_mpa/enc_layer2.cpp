@@ -17,7 +17,7 @@
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
 TWOLAME_MPEG_mode twolameMode(int32_t mode)
@@ -168,4 +168,4 @@ std::unique_ptr<Backend> makeLayer2Encoder(const EncoderParams& params)
     return encoder;
 }
 
-} // namespace qb_enc
+} // namespace qb::enc

@@ -11,7 +11,7 @@
 #include "qb_enc_mpa.h"
 #include "qb_export.h"
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
 // The conversion letter an argument type stands for in a message format.
@@ -281,11 +281,11 @@ int32_t check(Reporter& out, const MPASettings* settings, int32_t presetNumber, 
 }
 
 } // namespace
-} // namespace qb_enc
+} // namespace qb::enc
 
 QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset)
 {
-    using namespace qb_enc;
+    using namespace qb::enc;
     if (settings == nullptr)
         return 1;
     const Preset* found = findPreset(preset);
@@ -304,8 +304,8 @@ QB_EXPORT int32_t mpegOutAudioDefaults(MPASettings* settings, int32_t preset)
     return 0;
 }
 
-int32_t qb_enc::checkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
-                              int32_t preset, int32_t frequency)
+int32_t qb::enc::checkSettings(MPAGetResourceFn getResource, const MPASettings* settings,
+                               int32_t preset, int32_t frequency)
 {
     Reporter out(getResource);
     return check(out, settings, preset, frequency);
@@ -316,5 +316,5 @@ QB_EXPORT int32_t mpegOutAudioChkSettings(MPAGetResourceFn get_resource,
                                           int32_t frequency, int32_t /*reserved*/,
                                           void* /*reserved_ptr*/)
 {
-    return qb_enc::checkSettings(get_resource, settings, preset, frequency);
+    return qb::enc::checkSettings(get_resource, settings, preset, frequency);
 }

@@ -4,7 +4,7 @@
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
 
-namespace qb_enc {
+namespace qb::enc {
 namespace {
 
 constexpr Level N = Level::None;
@@ -76,4 +76,4 @@ int32_t defaultBitrateIndex(const Preset& preset, int32_t frequency)
     return preset.defaultBitrateIndex;
 }
 
-} // namespace qb_enc
+} // namespace qb::enc

@@ -56,7 +56,7 @@
 
 #include <cstdint>
 
-namespace qb_enc {
+namespace qb::enc {
 
 // How firmly a target holds a rule.
 enum class Level : uint8_t { None, Warning, Error };
@@ -102,6 +102,6 @@ const Preset& genericMpeg2();
 // Default bitrate index of a preset at a frequency (LSF list at 16/22.05/24 kHz where allowed).
 int32_t defaultBitrateIndex(const Preset& preset, int32_t frequency);
 
-} // namespace qb_enc
+} // namespace qb::enc
 
 #endif // QB_ENC_PRESETS_H

@@ -25,8 +25,8 @@ QB_EXPORT const char* localizeConvertStr(const char* format)
 {
     if (!format || language == 0)
         return nullptr;
-    for (const qb_localize::MessageText& row : qb_localize::kMessageTexts) {
-        if (std::strcmp(format, qb_enc::kMessageFormats[row.id]) != 0)
+    for (const qb::localize::MessageText& row : qb::localize::kMessageTexts) {
+        if (std::strcmp(format, qb::enc::kMessageFormats[row.id]) != 0)
             continue;
         return language == MPA_LANGUAGE_GERMAN ? row.german : row.japanese;
     }

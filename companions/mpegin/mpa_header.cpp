@@ -3,47 +3,26 @@
 
 #include <cstring>
 
-#include "mpa_tables.h"
-
 namespace qb::mpegin {
 
 bool decodeHeader(uint32_t raw, FrameHeader& out)
 {
-    if (hdrSyncword(raw) != kSyncword)
+    const int bytes = qb::mpa::frameBytesOf(raw);
+    if (bytes == 0)
         return false;
-    const int layer = layerFromCode(hdrLayerCode(raw));
-    const int bitrateIndex = hdrBitrateIndex(raw);
-    const int sf = hdrSamplingFrequency(raw);
-    if (layer == 0 || bitrateIndex == kBitrateIndexFree || bitrateIndex == kBitrateIndexForbidden ||
-        sf == kSamplingFrequencyReserved || hdrEmphasis(raw) == kEmphasisReserved)
-        return false;
-    const int id = hdrId(raw);
-    const int kbps = bitrateKbps(id, layer, bitrateIndex);
-    const int fs = kSamplingFrequencyHz[id][sf];
-    const int padding = hdrPaddingBit(raw);
-    int bytes = 0;
-    // Frame lengths: ISO/IEC 11172-3 2.4.3.1 (slots per frame, Layer I slots of 4 bytes), ISO/IEC
-    // 13818-3 2.4.3.1 (Layer III at the lower frequencies has 576 samples per frame).
-    if (layer == 1)
-        bytes = (12 * kbps * 1000 / fs + padding) * 4;
-    else if (layer == 3 && id == 0)
-        bytes = 72 * kbps * 1000 / fs + padding;
-    else
-        bytes = 144 * kbps * 1000 / fs + padding;
+    const int id = qb::mpa::idOf(raw);
+    const int layer = qb::mpa::layerFromCode(qb::mpa::layerCodeOf(raw));
     out.raw = raw;
     out.id = id;
     out.layer = layer;
-    out.bitrateKbps = kbps;
-    out.sampleRate = fs;
+    out.bitrateKbps = qb::mpa::bitrateKbpsOfHeader(id, layer, qb::mpa::bitrateIndexOf(raw));
+    out.sampleRate = qb::mpa::kSamplingFrequencyHz[id][qb::mpa::samplingFrequencyCodeOf(raw)];
     out.frameBytes = bytes;
-    out.channelMode = hdrMode(raw);
+    out.channelMode = qb::mpa::modeOf(raw);
     return true;
 }
 
 namespace {
-
-constexpr int kModeStereo = 0;
-constexpr int kModeJointStereo = 1;
 
 // Length of the chain of frames starting at data[start]; stops at the first missing or
 // mismatching header. reachedEnd tells whether the last frame ends exactly at size; joint
@@ -52,7 +31,7 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
                 bool& reachedEnd, bool& joint)
 {
     reachedEnd = false;
-    joint = first.channelMode == kModeJointStereo;
+    joint = first.channelMode == qb::mpa::kModeJointStereo;
     int count = 1;
     size_t pos = start + size_t(first.frameBytes);
     while (count < kLockFrames) {
@@ -64,11 +43,11 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
             break;
         const uint32_t raw = loadBe32(data + pos);
         FrameHeader next;
-        if ((raw & kConstantFieldsMask) != (first.raw & kConstantFieldsMask) ||
+        if ((raw & qb::mpa::kConstantFieldsMask) != (first.raw & qb::mpa::kConstantFieldsMask) ||
             !decodeHeader(raw, next))
             break;
         ++count;
-        joint = joint || next.channelMode == kModeJointStereo;
+        joint = joint || next.channelMode == qb::mpa::kModeJointStereo;
         pos += size_t(next.frameBytes);
     }
     return count;
@@ -78,7 +57,7 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
 // 2.4.1.7, ISO/IEC 13818-3 2.4.1.7.
 size_t layer3SideInfoBytes(const FrameHeader& h)
 {
-    const bool mono = hdrMode(h.raw) == 3;
+    const bool mono = qb::mpa::modeOf(h.raw) == qb::mpa::kModeSingleChannel;
     if (h.id == 1)
         return mono ? 17 : 32;
     return mono ? 9 : 17;
@@ -97,7 +76,8 @@ bool isTagFrame(const uint8_t* data, size_t size, size_t start, const FrameHeade
 {
     if (h.layer != 3)
         return false;
-    const size_t main = start + 4 + (hdrProtectionBit(h.raw) == 0 ? 2 : 0) + layer3SideInfoBytes(h);
+    const size_t main =
+        start + 4 + (qb::mpa::protectionBitOf(h.raw) == 0 ? 2 : 0) + layer3SideInfoBytes(h);
     return tagAt(data, size, main, "Xing") || tagAt(data, size, main, "Info") ||
            tagAt(data, size, start + 4 + 32, "VBRI");
 }
@@ -125,14 +105,14 @@ bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLo
             const size_t next = i + size_t(first.frameBytes);
             FrameHeader audio;
             if (isTagFrame(data, size, i, first) && next + 4 <= size &&
-                (loadBe32(data + next) & kConstantFieldsMask) ==
-                    (first.raw & kConstantFieldsMask) &&
+                (loadBe32(data + next) & qb::mpa::kConstantFieldsMask) ==
+                    (first.raw & qb::mpa::kConstantFieldsMask) &&
                 decodeHeader(loadBe32(data + next), audio)) {
                 out.offset = next;
                 out.header = audio;
             }
-            if (out.header.channelMode == kModeStereo && joint)
-                out.header.channelMode = kModeJointStereo;
+            if (out.header.channelMode == qb::mpa::kModeStereo && joint)
+                out.header.channelMode = qb::mpa::kModeJointStereo;
             return true;
         }
     }

@@ -1,113 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The 32-bit MPEG audio frame header (ISO/IEC 11172-3 2.4.1.3 and 2.4.2.3; the lower sampling
-// frequencies of ISO/IEC 13818-3 2.4.1.3), with one extractor per field, a cheap sync test, the
-// full decode and the frame lock used by every container parser.
-//
-//   AAAAAAAA AAAABCCD EEEEFFGH IIJJKLMM
-//
-//   A  syncword            12 bits, all ones
-//   B  ID                  1: ISO/IEC 11172-3 sampling frequencies, 0: ISO/IEC 13818-3 ones
-//   C  layer               11 Layer I, 10 Layer II, 01 Layer III, 00 reserved
-//   D  protection_bit      0: a 16-bit CRC follows the header
-//   E  bitrate_index       0 free format, 1111 forbidden
-//   F  sampling_frequency  11 reserved
-//   G  padding_bit         one extra slot in this frame
-//   H  private_bit
-//   I  mode                00 stereo, 01 joint stereo, 10 dual channel, 11 single channel
-//   J  mode_extension
-//   K  copyright
-//   L  original/copy       1: original
-//   M  emphasis            00 none, 01 50/15 us, 10 reserved, 11 CCITT J.17
-//
-// The "MPEG-2.5" extension (a syncword of eleven ones) is not ISO and is not accepted.
+// Frame headers as the container parsers need them: the full decode of one header into its
+// numbers and the frame lock. The header's layout, fields and codes are the frame vocabulary's
+// (mpa_header_fields.h), the frame length its mpa_frame.h.
 #ifndef QB_MPEGIN_MPA_HEADER_H
 #define QB_MPEGIN_MPA_HEADER_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "mpa_frame.h"
+#include "mpa_header_fields.h"
+
 namespace qb::mpegin {
 
-constexpr uint32_t kSyncword = 0xFFF;
-
-inline uint32_t hdrSyncword(uint32_t h)
-{
-    return h >> 20;
-}
-inline int hdrId(uint32_t h)
-{
-    return int((h >> 19) & 0x1);
-}
-inline int hdrLayerCode(uint32_t h)
-{
-    return int((h >> 17) & 0x3);
-}
-inline int hdrProtectionBit(uint32_t h)
-{
-    return int((h >> 16) & 0x1);
-}
-inline int hdrBitrateIndex(uint32_t h)
-{
-    return int((h >> 12) & 0xF);
-}
-inline int hdrSamplingFrequency(uint32_t h)
-{
-    return int((h >> 10) & 0x3);
-}
-inline int hdrPaddingBit(uint32_t h)
-{
-    return int((h >> 9) & 0x1);
-}
-inline int hdrPrivateBit(uint32_t h)
-{
-    return int((h >> 8) & 0x1);
-}
-inline int hdrMode(uint32_t h)
-{
-    return int((h >> 6) & 0x3);
-}
-inline int hdrModeExtension(uint32_t h)
-{
-    return int((h >> 4) & 0x3);
-}
-inline int hdrCopyright(uint32_t h)
-{
-    return int((h >> 3) & 0x1);
-}
-inline int hdrOriginal(uint32_t h)
-{
-    return int((h >> 2) & 0x1);
-}
-inline int hdrEmphasis(uint32_t h)
-{
-    return int(h & 0x3);
-}
-
-// Layer number 1..3 from the layer code; 0 for the reserved code.
-inline int layerFromCode(int code)
-{
-    return code == 0 ? 0 : 4 - code;
-}
-
-// Fields that stay the same from one frame of a stream to the next: syncword, ID, layer and
-// sampling_frequency. Mode, bit rate, padding and the flag bits may change.
-constexpr uint32_t kConstantFieldsMask = 0xFFFE0C00u;
-
-constexpr int kEmphasisReserved = 2;
-constexpr int kBitrateIndexFree = 0;
-constexpr int kBitrateIndexForbidden = 15;
-constexpr int kSamplingFrequencyReserved = 3;
-
-inline uint32_t loadBe32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// The cheap test: twelve ones at p (p must have two readable bytes).
-inline bool looksLikeSync(const uint8_t* p)
-{
-    return p[0] == 0xFF && (p[1] & 0xF0) == 0xF0;
-}
+using qb::mpa::loadBe32;
+using qb::mpa::looksLikeSync;
 
 struct FrameHeader
 {

@@ -75,7 +75,7 @@ constexpr bool namesContainer(const char* extension)
 }
 constexpr bool namesEveryMediaExtension()
 {
-    for (const char* extension : qb::files::mediaExtensions) {
+    for (const char* extension : qb::files::kMediaExtensions) {
         if (!namesContainer(extension))
             return false;
     }
@@ -142,12 +142,12 @@ void fillRecord(MPAStreamInfo& info, const Probe& p, MpegInPrivate& priv)
     info.sample_rate = p.header.sampleRate;
     info.channel_mode = p.header.channelMode;
     info.layer = p.header.layer;
-    info.protection_bit = hdrProtectionBit(raw);
-    info.bitrate_index = hdrBitrateIndex(raw);
-    info.private_bit = hdrPrivateBit(raw);
-    info.copyright = hdrCopyright(raw);
-    info.original = hdrOriginal(raw);
-    info.emphasis = hdrEmphasis(raw);
+    info.protection_bit = qb::mpa::protectionBitOf(raw);
+    info.bitrate_index = qb::mpa::bitrateIndexOf(raw);
+    info.private_bit = qb::mpa::privateBitOf(raw);
+    info.copyright = qb::mpa::copyrightOf(raw);
+    info.original = qb::mpa::originalOf(raw);
+    info.emphasis = qb::mpa::emphasisOf(raw);
     info.stream_type = presetFor(p);
     priv.raw_header = raw;
     priv.stream_id = p.streamId;

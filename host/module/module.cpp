@@ -1,39 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "module.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 std::string executableFolder()
 {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(buffer, static_cast<size_t>(n));
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string folder =
+        qb::dynlib::folderOf(reinterpret_cast<const void*>(&executableFolder));
+    return folder.empty() ? "." : folder;
 }
 
 bool openModule(const std::string& path, Module& module, std::string& error)
 {
     module = Module{};
-    module.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    module.handle = qb::dynlib::open(path, &why);
     if (!module.handle) {
-        const char* why = dlerror();
-        error = "cannot load the module " + path + (why ? std::string(": ") + why : "");
+        error = "cannot load the module " + path + (why.empty() ? "" : ": " + why);
         return false;
     }
     module.path = path;
-    auto getApi =
-        reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module.handle, "MPAConfigGetAPIExt"));
+    auto getApi = qb::dynlib::symbol<MPAConfigGetAPIExtFn>(module.handle, "MPAConfigGetAPIExt");
     module.getApi = getApi;
     if (!getApi) {
         error = path + " does not export MPAConfigGetAPIExt";
         closeModule(module);
         return false;
     }
+    module.folder = qb::dynlib::folderOf(reinterpret_cast<const void*>(getApi));
     module.info = reinterpret_cast<MPAConfigInfoFn>(getApi(MPA_ENTRY_INFO));
     module.load = reinterpret_cast<MPAConfigLoadFn>(getApi(MPA_ENTRY_LOAD));
     module.save = reinterpret_cast<MPAConfigSaveFn>(getApi(MPA_ENTRY_SAVE));
@@ -48,13 +40,10 @@ bool openModule(const std::string& path, Module& module, std::string& error)
 
 void closeModule(Module& module)
 {
-    if (module.handle)
-        dlclose(module.handle);
     module = Module{};
 }
 
 std::string moduleFolder(const Module& module)
 {
-    auto slash = module.path.rfind('/');
-    return slash == std::string::npos ? "." : module.path.substr(0, slash);
+    return module.folder;
 }

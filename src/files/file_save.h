@@ -12,14 +12,14 @@
 namespace qb::files {
 
 // Room of a name inside a folder, with its zero byte.
-constexpr std::size_t NameRoom = 256;
+constexpr std::size_t kNameRoom = 256;
 
 // Longest part of a file's name that goes into the names of its temporary and lock files, so
 // that those stay within the folder's name limit.
-constexpr std::size_t StemRoom = 200;
+constexpr std::size_t kStemRoom = 200;
 
 // How long a save waits for another writer's lock before it gives up.
-constexpr int32_t LockWaitMilliseconds = 10000;
+constexpr int32_t kLockWaitMilliseconds = 10000;
 
 // What the system says about a file: identity, permission bits and ownership.
 struct FileFacts
@@ -37,31 +37,31 @@ struct FileFacts
 // later step works relative to it and a path of any length that could be created stays usable.
 struct SaveTarget
 {
-    int folder;          // open folder, -1 when none
-    char name[NameRoom]; // the file's name in it
-    int32_t exists;      // 1 when the file is there (0: a new file, or a link to none)
-    FileFacts facts;     // of the existing file
+    int folder;           // open folder, -1 when none
+    char name[kNameRoom]; // the file's name in it
+    int32_t exists;       // 1 when the file is there (0: a new file, or a link to none)
+    FileFacts facts;      // of the existing file
 };
 
-// Fills target for path. ResultOk, or ResultFailed (no such folder, a loop of links, a name that
+// Fills target for path. kResultOk, or kResultFailed (no such folder, a loop of links, a name that
 // is no file name such as "dir/" or ".."); target->folder is -1 after a failure.
 int32_t openSaveTarget(const char* path, SaveTarget* target);
 void closeSaveTarget(SaveTarget* target);
 
-// Whether this process may write the existing file: ResultOk, or ResultNotWritable. The
+// Whether this process may write the existing file: kResultOk, or kResultNotWritable. The
 // permission bits (and ACL) of the file decide for an ordinary process; a privileged one, which
 // the bits do not stop, still leaves a file alone that no one may write (mode 0444). A new file
-// is ResultOk.
+// is kResultOk.
 int32_t checkWritable(const SaveTarget& target);
 
 // Gives the new file open as fd what made the old one the user's: its owner and group (only the
 // group when the owner may not be given away, and neither when not even that is allowed), its
 // permission bits, its POSIX ACL and its user.* extended attributes. A new file gets 0666 under
-// the creation mask instead. ResultOk, or ResultFailed when the mode, the ACL or an attribute
+// the creation mask instead. kResultOk, or kResultFailed when the mode, the ACL or an attribute
 // could not be given (the new file would expose or lose what the old one had).
 int32_t inheritFileFacts(int fd, const SaveTarget& target);
 
-// The facts of the file at path (links followed); ResultOk or ResultFailed.
+// The facts of the file at path (links followed); kResultOk or kResultFailed.
 int32_t fileFacts(const char* path, FileFacts* facts);
 
 // Whether a and b name one file (device and inode, links followed); 0 when either is missing.
@@ -72,24 +72,25 @@ int32_t sameFile(const char* a, const char* b);
 // released. A holder killed loses the lock with its process; the file it leaves is taken over.
 struct SaveLock
 {
-    int fd;              // the lock file, -1 when none
-    int folder;          // the folder the lock file is in
-    char name[NameRoom]; // the lock file's name
-    int32_t owned;       // 1 when this call took the lock (and releases it)
+    int fd;               // the lock file, -1 when none
+    int folder;           // the folder the lock file is in
+    char name[kNameRoom]; // the lock file's name
+    int32_t owned;        // 1 when this call took the lock (and releases it)
 };
 
 // Scope of lockSaveTarget.
-constexpr int32_t LockExclusive = 0;     // wait for every other holder
-constexpr int32_t LockOrThisProcess = 1; // a lock this process already holds counts as held
+constexpr int32_t kLockExclusive = 0;     // wait for every other holder
+constexpr int32_t kLockOrThisProcess = 1; // a lock this process already holds counts as held
 
-// Takes the lock of target, waiting up to LockWaitMilliseconds. ResultOk (lock->owned tells
-// whether it was taken here or already held by this process, with LockOrThisProcess), ResultLocked
-// when another holder kept it all that time, ResultFailed when no lock file can be made.
+// Takes the lock of target, waiting up to kLockWaitMilliseconds. kResultOk (lock->owned tells
+// whether it was taken here or already held by this process, with kLockOrThisProcess),
+// kResultLocked when another holder kept it all that time, kResultFailed when no lock file can be
+// made.
 int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock);
 void unlockSaveTarget(SaveLock* lock);
 
 // Writes into out a fresh temporary name for a file named name: ".<name>.<pid>.<six
-// characters>", the name cut at StemRoom characters. Two calls of one process, from any threads,
+// characters>", the name cut at kStemRoom characters. Two calls of one process, from any threads,
 // never give the same name.
 int32_t temporaryName(const char* name, char* out, std::size_t room);
 

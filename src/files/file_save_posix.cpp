@@ -24,16 +24,16 @@ namespace qb::files {
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
+constexpr int kMaxLinkHops = 40;
 
-constexpr int TempTailLength = 6;
-const char* const TempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-const char* const TempTailAnyCharacters =
+constexpr int kTempTailLength = 6;
+const char* const kTempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+const char* const kTempTailAnyCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // The attributes a replaced file keeps: the ACL, and what users and their programs attach.
-const char* const AclAttribute = "system.posix_acl_access";
-const char* const UserAttributePrefix = "user.";
+const char* const kAclAttribute = "system.posix_acl_access";
+const char* const kUserAttributePrefix = "user.";
 
 void factsOf(const struct stat& info, FileFacts* facts)
 {
@@ -52,7 +52,7 @@ int openFolderOf(int base, const char* text, std::size_t length, char* name)
     const char* slash = static_cast<const char*>(memrchr(text, '/', length));
     const char* nameStart = slash ? slash + 1 : text;
     const std::size_t nameLength = length - static_cast<std::size_t>(nameStart - text);
-    if (nameLength == 0 || nameLength >= NameRoom)
+    if (nameLength == 0 || nameLength >= kNameRoom)
         return -1;
     std::memcpy(name, nameStart, nameLength);
     name[nameLength] = '\0';
@@ -92,39 +92,39 @@ mode_t currentUmask()
 // permission on the file itself.
 int32_t copyAttributes(int fd, const SaveTarget& target)
 {
-    char path[64 + NameRoom];
+    char path[64 + kNameRoom];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", target.folder, target.name);
     const ssize_t listLength = llistxattr(path, nullptr, 0);
     if (listLength < 0)
-        return errno == ENOTSUP || errno == ENOSYS ? ResultOk : ResultFailed;
+        return errno == ENOTSUP || errno == ENOSYS ? kResultOk : kResultFailed;
     if (listLength == 0)
-        return ResultOk;
+        return kResultOk;
     char* list = static_cast<char*>(std::malloc(static_cast<std::size_t>(listLength)));
     if (!list)
-        return ResultNoMemory;
-    int32_t result = ResultOk;
+        return kResultNoMemory;
+    int32_t result = kResultOk;
     const ssize_t got = llistxattr(path, list, static_cast<std::size_t>(listLength));
     if (got < 0)
-        result = ResultFailed;
-    for (ssize_t at = 0; result == ResultOk && at < got;) {
+        result = kResultFailed;
+    for (ssize_t at = 0; result == kResultOk && at < got;) {
         const char* attribute = list + at;
         at += static_cast<ssize_t>(std::strlen(attribute)) + 1;
-        if (std::strcmp(attribute, AclAttribute) != 0 &&
-            std::strncmp(attribute, UserAttributePrefix, std::strlen(UserAttributePrefix)) != 0)
+        if (std::strcmp(attribute, kAclAttribute) != 0 &&
+            std::strncmp(attribute, kUserAttributePrefix, std::strlen(kUserAttributePrefix)) != 0)
             continue;
         const ssize_t size = lgetxattr(path, attribute, nullptr, 0);
         if (size < 0) {
-            result = ResultFailed;
+            result = kResultFailed;
             break;
         }
         void* value = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
         if (!value) {
-            result = ResultNoMemory;
+            result = kResultNoMemory;
             break;
         }
         const ssize_t read = lgetxattr(path, attribute, value, static_cast<std::size_t>(size));
         if (read < 0 || fsetxattr(fd, attribute, value, static_cast<std::size_t>(read), 0) != 0)
-            result = ResultFailed;
+            result = kResultFailed;
         std::free(value);
     }
     std::free(list);
@@ -176,16 +176,16 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
     target->exists = 0;
     std::memset(&target->facts, 0, sizeof target->facts);
     if (!path || !path[0])
-        return ResultFailed;
+        return kResultFailed;
     int folder = openFolderOf(AT_FDCWD, path, std::strlen(path), target->name);
     if (folder < 0)
-        return ResultFailed;
+        return kResultFailed;
     for (int hop = 0;; ++hop) {
         struct stat info;
         if (fstatat(folder, target->name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {
                 close(folder);
-                return ResultFailed;
+                return kResultFailed;
             }
             break; // a new file, or a link to none: the link's target is made
         }
@@ -196,20 +196,20 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
         }
         char link[PATH_MAX];
         const ssize_t length = readlinkat(folder, target->name, link, sizeof link);
-        if (hop == MaxLinkHops || length <= 0 || static_cast<std::size_t>(length) >= sizeof link) {
+        if (hop == kMaxLinkHops || length <= 0 || static_cast<std::size_t>(length) >= sizeof link) {
             close(folder);
-            return ResultFailed;
+            return kResultFailed;
         }
         // A relative link is relative to the folder that holds it.
         const int next = openFolderOf(link[0] == '/' ? AT_FDCWD : folder, link,
                                       static_cast<std::size_t>(length), target->name);
         close(folder);
         if (next < 0)
-            return ResultFailed;
+            return kResultFailed;
         folder = next;
     }
     target->folder = folder;
-    return ResultOk;
+    return kResultOk;
 }
 
 void closeSaveTarget(SaveTarget* target)
@@ -222,20 +222,20 @@ void closeSaveTarget(SaveTarget* target)
 int32_t checkWritable(const SaveTarget& target)
 {
     if (!target.exists)
-        return ResultOk;
+        return kResultOk;
     if (geteuid() == 0)
-        return (target.facts.mode & 0222) != 0 ? ResultOk : ResultNotWritable;
-    return faccessat(target.folder, target.name, W_OK, AT_EACCESS) == 0 ? ResultOk
-                                                                        : ResultNotWritable;
+        return (target.facts.mode & 0222) != 0 ? kResultOk : kResultNotWritable;
+    return faccessat(target.folder, target.name, W_OK, AT_EACCESS) == 0 ? kResultOk
+                                                                        : kResultNotWritable;
 }
 
 int32_t inheritFileFacts(int fd, const SaveTarget& target)
 {
     if (!target.exists)
-        return fchmod(fd, 0666 & ~currentUmask()) == 0 ? ResultOk : ResultFailed;
+        return fchmod(fd, 0666 & ~currentUmask()) == 0 ? kResultOk : kResultFailed;
     struct stat now;
     if (fstat(fd, &now) != 0)
-        return ResultFailed;
+        return kResultFailed;
     const uid_t owner = static_cast<uid_t>(target.facts.owner);
     const gid_t group = static_cast<gid_t>(target.facts.group);
     if (now.st_uid != owner || now.st_gid != group) {
@@ -246,7 +246,7 @@ int32_t inheritFileFacts(int fd, const SaveTarget& target)
         }
     }
     if (fchmod(fd, static_cast<mode_t>(target.facts.mode)) != 0)
-        return ResultFailed;
+        return kResultFailed;
     return copyAttributes(fd, target);
 }
 
@@ -254,16 +254,16 @@ int32_t fileFacts(const char* path, FileFacts* facts)
 {
     struct stat info;
     if (!path || stat(path, &info) != 0)
-        return ResultFailed;
+        return kResultFailed;
     factsOf(info, facts);
-    return ResultOk;
+    return kResultOk;
 }
 
 int32_t sameFile(const char* a, const char* b)
 {
     FileFacts first;
     FileFacts second;
-    return fileFacts(a, &first) == ResultOk && fileFacts(b, &second) == ResultOk &&
+    return fileFacts(a, &first) == kResultOk && fileFacts(b, &second) == kResultOk &&
                    first.device == second.device && first.inode == second.inode
                ? 1
                : 0;
@@ -275,14 +275,14 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
     lock->folder = -1;
     lock->owned = 0;
     if (target.folder < 0)
-        return ResultFailed;
-    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(StemRoom),
+        return kResultFailed;
+    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(kStemRoom),
                   target.name);
 
     timespec deadline = {0, 0};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += LockWaitMilliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(LockWaitMilliseconds % 1000) * 1000000L;
+    deadline.tv_sec += kLockWaitMilliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(kLockWaitMilliseconds % 1000) * 1000000L;
     if (deadline.tv_nsec >= 1000000000L) {
         deadline.tv_sec += 1;
         deadline.tv_nsec -= 1000000000L;
@@ -293,7 +293,7 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
         if (fd < 0 && errno == EACCES)
             fd = openat(target.folder, lock->name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return ResultFailed;
+            return kResultFailed;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // The holder before may have removed the file after this open: a lock on a file
             // that is no longer the lock file excludes no one.
@@ -306,21 +306,21 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
                 lock->fd = fd;
                 lock->folder = fcntl(target.folder, F_DUPFD_CLOEXEC, 0);
                 lock->owned = 1;
-                return ResultOk;
+                return kResultOk;
             }
             close(fd);
             continue;
         }
         const int error = errno;
-        if (error == EWOULDBLOCK && scope == LockOrThisProcess && heldByThisProcess(fd)) {
+        if (error == EWOULDBLOCK && scope == kLockOrThisProcess && heldByThisProcess(fd)) {
             close(fd);
-            return ResultOk;
+            return kResultOk;
         }
         close(fd);
         if (error != EWOULDBLOCK && error != EINTR)
-            return ResultFailed;
+            return kResultFailed;
         if (timeUp(deadline))
-            return ResultLocked;
+            return kResultLocked;
         const timespec pause = {0, pauseNs};
         nanosleep(&pause, nullptr);
         pauseNs = pauseNs * 2 > 5000000L ? 5000000L : pauseNs * 2;
@@ -354,21 +354,21 @@ int32_t temporaryName(const char* name, char* out, std::size_t room)
         return static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(now.tv_sec);
     }()};
     uint64_t bits = next.fetch_add(1, std::memory_order_relaxed);
-    char tail[TempTailLength + 1];
-    for (int i = 0; i < TempTailLength; ++i) {
-        tail[i] = TempTailCharacters[bits % 36];
+    char tail[kTempTailLength + 1];
+    for (int i = 0; i < kTempTailLength; ++i) {
+        tail[i] = kTempTailCharacters[bits % 36];
         bits /= 36;
     }
-    tail[TempTailLength] = '\0';
-    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(StemRoom), name,
+    tail[kTempTailLength] = '\0';
+    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(kStemRoom), name,
                                      static_cast<long>(getpid()), tail);
-    return length > 0 && static_cast<std::size_t>(length) < room ? ResultOk : ResultFailed;
+    return length > 0 && static_cast<std::size_t>(length) < room ? kResultOk : kResultFailed;
 }
 
 int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
 {
-    char prefix[StemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(StemRoom), name);
+    char prefix[kStemRoom + 3];
+    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(kStemRoom), name);
     const std::size_t prefixLength = std::strlen(prefix);
     if (std::strncmp(entry, prefix, prefixLength) != 0)
         return 0;
@@ -378,8 +378,8 @@ int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
     if (digits == 0 || digits > 9 || p[digits] != '.')
         return 0;
     const char* tail = p + digits + 1;
-    if (std::strlen(tail) != TempTailLength ||
-        std::strspn(tail, TempTailAnyCharacters) != TempTailLength)
+    if (std::strlen(tail) != kTempTailLength ||
+        std::strspn(tail, kTempTailAnyCharacters) != kTempTailLength)
         return 0;
     *pid = std::strtol(p, nullptr, 10);
     return *pid > 0 ? 1 : 0;

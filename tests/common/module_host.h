@@ -19,7 +19,7 @@ public:
         std::string why;
         if (!openModule(path.toStdString(), module, why))
             message = QString::fromStdString(why);
-        handle = module.handle;
+        handle = module.handle.get();
         getApi = module.getApi;
         info = module.info;
         load = module.load;

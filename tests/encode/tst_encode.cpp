@@ -13,10 +13,11 @@
 
 #include <csignal>
 #include <cstring>
-#include <dlfcn.h>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "dynlib.h"
 #include "qb_enc_mpa.h"
 
 namespace {
@@ -124,22 +125,15 @@ bool writeSettings(const QString& path, const MPASettings& s)
 // The encoder library of the build, for the presets' defaults and the check's verdict.
 struct EncoderLibrary
 {
-    void* handle = nullptr;
+    qb::dynlib::Library handle;
     MPAAudioDefaultsFn defaults = nullptr;
     MPAAudioChkSettingsFn check = nullptr;
     EncoderLibrary()
     {
         const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_enc_mpa.so";
-        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (handle) {
-            defaults = reinterpret_cast<MPAAudioDefaultsFn>(dlsym(handle, MPA_ENC_DEFAULTS_SYMBOL));
-            check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(handle, MPA_ENC_CHECK_SYMBOL));
-        }
-    }
-    ~EncoderLibrary()
-    {
-        if (handle)
-            dlclose(handle);
+        handle = qb::dynlib::open(path.toStdString());
+        defaults = qb::dynlib::symbol<MPAAudioDefaultsFn>(handle, MPA_ENC_DEFAULTS_SYMBOL);
+        check = qb::dynlib::symbol<MPAAudioChkSettingsFn>(handle, MPA_ENC_CHECK_SYMBOL);
     }
     bool accepts(const MPASettings& s) const
     {

@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(cfgValue(lines.first, "save", "Sec", "name", "str", copy.data(), nullptr), 0);
         const char* stored = cfgFindValue(lines.first, "Sec", "name");
         QVERIFY(stored != nullptr);
-        QCOMPARE(QByteArray(stored), text.left(CfgFieldSize - 1));
+        QCOMPARE(QByteArray(stored), text.left(kCfgFieldSize - 1));
 
         // And it loads back as a pointer to the value text in the list.
         const char* loaded = nullptr;
@@ -201,7 +201,7 @@ private slots:
         for (auto& list : names) {
             threads.emplace_back([&list] {
                 list.reserve(PerThread);
-                char name[qb::files::NameRoom];
+                char name[qb::files::kNameRoom];
                 for (int i = 0; i < PerThread; ++i) {
                     if (qb::files::temporaryName("settings.cfg", name, sizeof name) == 0)
                         list.emplace_back(name);

@@ -14,35 +14,27 @@
 
 #include <unistd.h>
 
+#include "program_run.h"
 #include "require_tool.h"
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 QString mpaConfigPath()
 {
     return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/bin/mpa-config";
 }
 
-Run runProgram(const QString& program, const QStringList& args,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-               const QString& stdoutFile = QString())
+// Runs program with its standard output going to the file stdoutFile (/dev/full).
+Run runWithStdoutFile(const QString& program, const QStringList& args, const QString& stdoutFile)
 {
     QProcess p;
-    p.setProcessEnvironment(env);
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
+    p.setStandardOutputFile(stdoutFile);
     p.start(program, args);
     if (!p.waitForFinished(60000))
         return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()),
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString(),
             QString::fromUtf8(p.readAllStandardError())};
 }
 
@@ -652,8 +644,7 @@ void TestMpaConfig::stdoutLost()
     }
     Run r;
     if (to == "full") {
-        r = runProgram(mpaConfigPath(), args, QProcessEnvironment::systemEnvironment(),
-                       "/dev/full");
+        r = runWithStdoutFile(mpaConfigPath(), args, "/dev/full");
     } else {
         // The shell closes standard output before mpa-config starts.
         r = runProgram("/bin/sh",

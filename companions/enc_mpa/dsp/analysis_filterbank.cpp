@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace qb_dsp {
+namespace qb::dsp {
 namespace {
 
 constexpr int kBands = kSubbands;
@@ -95,4 +95,4 @@ void AnalysisFilterbank::process(const float* in, int stride, float out[kSubband
     }
 }
 
-} // namespace qb_dsp
+} // namespace qb::dsp

@@ -11,7 +11,7 @@
 #include "analysis_window.h"
 #include "mpa_tables.h"
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 inline constexpr int kWindowTaps = kAnalysisWindowTaps;
 
@@ -33,6 +33,6 @@ private:
     const float* window_;
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_ANALYSIS_FILTERBANK_H

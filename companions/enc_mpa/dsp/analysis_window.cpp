@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis_window.h"
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 // ISO/IEC 11172-3 Table 3-C.1, "Coefficients Ci of the analysis window", C[0] .. C[511], eight
 // to a line. The standard prints each coefficient to nine decimals, and each printed figure is a
@@ -54,4 +54,4 @@ const int32_t kAnalysisWindowUnits[kAnalysisWindowTaps] = {
     2,      2,      1,      1,      1,      1,      1,      1,
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp

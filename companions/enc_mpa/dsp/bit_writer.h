@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 class BitWriter
 {
@@ -52,6 +52,6 @@ private:
     bool overrun_ = false;
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_BIT_WRITER_H

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 class Crc16
 {
@@ -28,6 +28,6 @@ private:
     uint16_t crc_ = 0xFFFFu;
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_CRC16_H

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace qb_dsp {
+namespace qb::dsp {
 namespace {
 
 struct FftTables
@@ -64,4 +64,4 @@ void fft512(float* re, float* im)
     }
 }
 
-} // namespace qb_dsp
+} // namespace qb::dsp

@@ -4,13 +4,13 @@
 #ifndef QB_MPA_DSP_FFT512_H
 #define QB_MPA_DSP_FFT512_H
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 inline constexpr int kFftSize = 512;
 
 // Transforms re/im in place: X[k] = sum x[n] e^(-2 pi i k n / 512).
 void fft512(float* re, float* im);
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_FFT512_H

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace qb_dsp {
+namespace qb::dsp {
 namespace {
 
 struct ScaleFactorTable
@@ -41,4 +41,4 @@ int scaleFactorIndex(float peak)
     return lo;
 }
 
-} // namespace qb_dsp
+} // namespace qb::dsp

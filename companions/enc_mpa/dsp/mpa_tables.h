@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 inline constexpr int kSubbands = 32;
 inline constexpr int kScaleFactors = 63; // index 63 is forbidden
@@ -29,6 +29,6 @@ inline constexpr float kLayer1Snr[kLayer1MaxAllocation + 1] = {
     55.93f, 61.96f, 67.98f, 74.01f, 80.03f, 86.05f, 92.01f,
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_TABLES_H

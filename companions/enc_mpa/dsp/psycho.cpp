@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qb_dsp {
+namespace qb::dsp {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -324,4 +324,4 @@ void PsychoModel::model2(float out[kSubbands])
     }
 }
 
-} // namespace qb_dsp
+} // namespace qb::dsp

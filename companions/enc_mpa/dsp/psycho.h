@@ -32,7 +32,7 @@
 #include "fft512.h"
 #include "mpa_tables.h"
 
-namespace qb_dsp {
+namespace qb::dsp {
 
 class PsychoModel
 {
@@ -74,6 +74,6 @@ private:
     int maskers_ = 0;
 };
 
-} // namespace qb_dsp
+} // namespace qb::dsp
 
 #endif // QB_MPA_DSP_PSYCHO_H

@@ -18,7 +18,7 @@
 #include "qb_result.h"
 #include "stream_import.h"
 
-const char* const mpaSettingsSection = MPA_SETTINGS_SECTION;
+const char* const kMpaSettingsSection = MPA_SETTINGS_SECTION;
 
 namespace {
 
@@ -30,9 +30,9 @@ struct SettingsKey
 
 // The order of the transfers, and of the keys in a newly written file: the public header's.
 #define QB_SETTINGS_KEY(field) {#field, offsetof(MPASettings, field)},
-constexpr SettingsKey settingsKeys[] = {MPA_SETTINGS_KEYS(QB_SETTINGS_KEY)};
+constexpr SettingsKey kSettingsKeys[] = {MPA_SETTINGS_KEYS(QB_SETTINGS_KEY)};
 #undef QB_SETTINGS_KEY
-static_assert(std::size(settingsKeys) == MPA_SETTINGS_KEY_COUNT);
+static_assert(std::size(kSettingsKeys) == MPA_SETTINGS_KEY_COUNT);
 
 bool extensionIn(const char* extension, const char* const* list, std::size_t count)
 {
@@ -52,21 +52,21 @@ PathKind classifyPath(const char* path)
     const char* dot = std::strrchr(path, '.');
     if (!dot)
         return PathKind::Refused;
-    if (extensionIn(dot + 1, qb::files::configExtensions, qb::files::configExtensionCount))
+    if (extensionIn(dot + 1, qb::files::kConfigExtensions, qb::files::kConfigExtensionCount))
         return PathKind::ConfigFile;
-    if (extensionIn(dot + 1, qb::files::mediaExtensions, qb::files::mediaExtensionCount))
+    if (extensionIn(dot + 1, qb::files::kMediaExtensions, qb::files::kMediaExtensionCount))
         return PathKind::MediaFile;
     return PathKind::Refused;
 }
 
 int32_t transferSettings(const char* mode, ConfigLine* lines, MPASettings* settings)
 {
-    int32_t result = qb::ResultOk;
+    int32_t result = qb::kResultOk;
     auto* base = reinterpret_cast<unsigned char*>(settings);
-    for (const SettingsKey& k : settingsKeys) {
-        if (cfgValue(lines, mode, mpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
-            qb::ResultOk)
-            result = qb::ResultFailed;
+    for (const SettingsKey& k : kSettingsKeys) {
+        if (cfgValue(lines, mode, kMpaSettingsSection, k.key, "int", base + k.offset, nullptr) !=
+            qb::kResultOk)
+            result = qb::kResultFailed;
     }
     return result;
 }
@@ -108,9 +108,9 @@ int32_t saveUnderLock(MPASettings* settings, const char* path)
     struct stat info;
     if (stat(path, &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return qb::ResultFailed;
+            return qb::kResultFailed;
     } else if (errno != ENOENT) {
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     }
     // An existing file that cannot be read whole would come back short, and the save would
     // replace the lines it lost: a read error, a lack of memory or a line too large to hold
@@ -119,16 +119,16 @@ int32_t saveUnderLock(MPASettings* settings, const char* path)
     int32_t holdsNul = 0;
     ConfigLine* lines = nullptr;
     const int32_t read = cfgReadFileResult(path, &lines, &holdsNul);
-    if (read != qb::ResultOk)
+    if (read != qb::kResultOk)
         return read;
     if (holdsNul) {
         cfgFreeLines(lines);
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     }
     // On "save" a transfer fails only when memory for a value runs out: the list would lack it.
-    if (transferSettings("save", lines, settings) != qb::ResultOk) {
+    if (transferSettings("save", lines, settings) != qb::kResultOk) {
         cfgFreeLines(lines);
-        return qb::ResultNoMemory;
+        return qb::kResultNoMemory;
     }
     // The writer replaces the file atomically and reports whether it could; a save that could
     // not be completed is a failure, and the old file stays as it was.
@@ -138,16 +138,16 @@ int32_t saveUnderLock(MPASettings* settings, const char* path)
 int32_t saveLocked(MPASettings* settings, const char* path)
 {
     qb::files::SaveTarget target;
-    if (qb::files::openSaveTarget(path, &target) != qb::ResultOk)
-        return qb::ResultFailed;
+    if (qb::files::openSaveTarget(path, &target) != qb::kResultOk)
+        return qb::kResultFailed;
     int32_t result = qb::files::checkWritable(target);
     qb::files::SaveLock lock;
     // A lock that this process holds is its host's (mpa-config set holds it across its load and
     // this save); one of another process is waited for, up to the bound.
-    if (result == qb::ResultOk)
-        result = qb::files::lockSaveTarget(target, qb::files::LockOrThisProcess, &lock);
+    if (result == qb::kResultOk)
+        result = qb::files::lockSaveTarget(target, qb::files::kLockOrThisProcess, &lock);
     qb::files::closeSaveTarget(&target);
-    if (result != qb::ResultOk)
+    if (result != qb::kResultOk)
         return result;
     result = saveUnderLock(settings, path);
     qb::files::unlockSaveTarget(&lock);
@@ -161,7 +161,7 @@ int32_t MPAConfigSave(MPASettings* settings, const char* path)
     if (!settings || !path || classifyPath(path) != PathKind::ConfigFile)
         return MPA_RESULT_FAILED;
     std::unique_lock<std::timed_mutex> serial(saveMutex, std::defer_lock);
-    if (!serial.try_lock_for(std::chrono::milliseconds(qb::files::LockWaitMilliseconds)))
+    if (!serial.try_lock_for(std::chrono::milliseconds(qb::files::kLockWaitMilliseconds)))
         return MPA_RESULT_FAILED;
-    return saveLocked(settings, path) == qb::ResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
+    return saveLocked(settings, path) == qb::kResultOk ? MPA_RESULT_OK : MPA_RESULT_FAILED;
 }

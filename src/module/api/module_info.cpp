@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr char brandWord[] = "Quillbarrow";
-constexpr char productText[] = "MPEG-1/2 Audio Encoder Configuration Module";
-constexpr char versionText[] = QB_VERSION_TEXT; // the project's version, from the build
-constexpr char platformText[] = "QBPLATFORM_X64";
+constexpr char kBrandWord[] = "Quillbarrow";
+constexpr char kProductText[] = "MPEG-1/2 Audio Encoder Configuration Module";
+constexpr char kVersionText[] = QB_VERSION_TEXT; // the project's version, from the build
+constexpr char kPlatformText[] = "QBPLATFORM_X64";
 
-static_assert(sizeof(brandWord) - 1 + 1 + sizeof(productText) - 1 == 55, "module name length");
+static_assert(sizeof(kBrandWord) - 1 + 1 + sizeof(kProductText) - 1 == 55, "module name length");
 
 void copyText(void* buffer, const char* text, std::size_t length)
 {
@@ -27,11 +27,11 @@ int32_t MPAConfigInfo(int32_t code, void* buffer)
     case MPA_INFO_NAME: {
         char name[64];
         std::size_t at = 0;
-        std::memcpy(name + at, brandWord, sizeof(brandWord) - 1);
-        at += sizeof(brandWord) - 1;
+        std::memcpy(name + at, kBrandWord, sizeof(kBrandWord) - 1);
+        at += sizeof(kBrandWord) - 1;
         name[at++] = ' ';
-        std::memcpy(name + at, productText, sizeof(productText) - 1);
-        at += sizeof(productText) - 1;
+        std::memcpy(name + at, kProductText, sizeof(kProductText) - 1);
+        at += sizeof(kProductText) - 1;
         copyText(buffer, name, at);
         return MPA_RESULT_OK;
     }
@@ -42,10 +42,10 @@ int32_t MPAConfigInfo(int32_t code, void* buffer)
         return MPA_RESULT_OK;
     }
     case MPA_INFO_VERSION:
-        copyText(buffer, versionText, sizeof(versionText) - 1);
+        copyText(buffer, kVersionText, sizeof(kVersionText) - 1);
         return MPA_RESULT_OK;
     case MPA_INFO_PLATFORM:
-        copyText(buffer, platformText, sizeof(platformText) - 1);
+        copyText(buffer, kPlatformText, sizeof(kPlatformText) - 1);
         return MPA_RESULT_OK;
     default:
         return MPA_RESULT_FAILED;

@@ -13,11 +13,9 @@ namespace {
 
 struct StreamInfoBinding
 {
-    LibraryLoader* loader = nullptr;
+    LibraryLoaderPtr loader;
     MPAStreamInfoInitFn init = nullptr;
     MPAStreamGetInfoFn getInfo = nullptr;
-
-    ~StreamInfoBinding() { libraryLoaderRelease(&loader); }
 };
 
 } // namespace
@@ -31,13 +29,14 @@ int32_t importStreamSettings(MPASettings* settings, const char* path)
         return MPA_RESULT_FAILED;
     std::memset(info.get(), 0, sizeof(MPAStreamInfo));
 
-    binding.loader = libraryLoaderCreate();
-    if (!binding.loader || libraryLoaderOpenFirst(binding.loader, streamInfoLibraryCandidates) < 0)
+    binding.loader.reset(libraryLoaderCreate());
+    if (!binding.loader ||
+        libraryLoaderOpenFirst(binding.loader.get(), kStreamInfoLibraryCandidates) < 0)
         return MPA_RESULT_FAILED;
     binding.init = reinterpret_cast<MPAStreamInfoInitFn>(
-        libraryLoaderResolve(binding.loader, MPA_MPEGIN_INIT_SYMBOL));
+        libraryLoaderResolve(binding.loader.get(), MPA_MPEGIN_INIT_SYMBOL));
     binding.getInfo = reinterpret_cast<MPAStreamGetInfoFn>(
-        libraryLoaderResolve(binding.loader, MPA_MPEGIN_INFO_SYMBOL));
+        libraryLoaderResolve(binding.loader.get(), MPA_MPEGIN_INFO_SYMBOL));
     if (!binding.init || !binding.getInfo)
         return MPA_RESULT_FAILED;
 

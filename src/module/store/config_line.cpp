@@ -19,12 +19,12 @@
 namespace {
 
 // Room of each field: a part of a line that is longer cannot be held without losing text.
-constexpr std::size_t FieldRoom = CfgFieldSize - 1;
+constexpr std::size_t kFieldRoom = kCfgFieldSize - 1;
 
-const char* const DefaultLineText = "# config file";
+const char* const kDefaultLineText = "# config file";
 
 // The whitespace of "%s" and of a blank in a scan pattern.
-const char* const Whitespace = " \t\n\v\f\r";
+const char* const kWhitespace = " \t\n\v\f\r";
 
 bool sameText(const char* a, const char* b)
 {
@@ -33,7 +33,7 @@ bool sameText(const char* a, const char* b)
 
 bool isBlank(const char* text, std::size_t length)
 {
-    return std::strspn(text, Whitespace) >= length;
+    return std::strspn(text, kWhitespace) >= length;
 }
 
 // Builds the list as the reader meets its lines.
@@ -88,17 +88,17 @@ struct LineText
 
 ConfigLine* newOtherLine(const char* text, std::size_t length)
 {
-    return cfgNewLine(CfgOtherLine, text, length, nullptr, 0, nullptr, 0);
+    return cfgNewLine(kCfgOtherLine, text, length, nullptr, 0, nullptr, 0);
 }
 
 ConfigLine* newSectionLine(const char* name)
 {
-    return cfgNewLine(CfgSectionLine, name, SIZE_MAX, nullptr, 0, nullptr, 0);
+    return cfgNewLine(kCfgSectionLine, name, SIZE_MAX, nullptr, 0, nullptr, 0);
 }
 
 ConfigLine* newKeyLine(const char* key, const char* value, std::size_t valueLength)
 {
-    return cfgNewLine(CfgKeyLine, key, SIZE_MAX, value, valueLength, nullptr, 0);
+    return cfgNewLine(kCfgKeyLine, key, SIZE_MAX, value, valueLength, nullptr, 0);
 }
 
 // Ends the field that starts at start and holds length characters of the node's text with a zero
@@ -109,7 +109,7 @@ char* cutField(ConfigNode* node, std::size_t start, std::size_t length)
     if (length == 0)
         return text + node->readLength;
     const std::size_t end = start + length;
-    if (text[end] != '\0' && node->cuts < CfgCutCount) {
+    if (text[end] != '\0' && node->cuts < kCfgCutCount) {
         node->cutAt[node->cuts] = static_cast<uint32_t>(end);
         node->cutByte[node->cuts] = text[end];
         ++node->cuts;
@@ -119,7 +119,7 @@ char* cutField(ConfigNode* node, std::size_t start, std::size_t length)
 }
 
 // Room of one arena block; a longer line gets a block of its own size.
-constexpr std::size_t ArenaRoom = std::size_t(1) << 20;
+constexpr std::size_t kArenaRoom = std::size_t(1) << 20;
 
 void freeArenas(ConfigArena* arenas)
 {
@@ -136,7 +136,7 @@ void* arenaTake(ConfigArena** arenas, std::size_t size)
     size = (size + 7) & ~std::size_t(7);
     ConfigArena* arena = *arenas;
     if (!arena || arena->room - arena->used < size) {
-        const std::size_t room = std::max(size, ArenaRoom);
+        const std::size_t room = std::max(size, kArenaRoom);
         arena = static_cast<ConfigArena*>(std::malloc(sizeof(ConfigArena) + room));
         if (!arena)
             return nullptr;
@@ -161,7 +161,7 @@ ConfigLine* newReadLine(ConfigArena** arenas, const char* text, std::size_t leng
     *tooLarge = false;
     ConfigSpans spans;
     const int32_t kind = cfgParseLine(text, length, &spans);
-    if (kind == CfgDroppedLine) {
+    if (kind == kCfgDroppedLine) {
         *dropped = true;
         return nullptr;
     }
@@ -185,7 +185,7 @@ ConfigLine* newReadLine(ConfigArena** arenas, const char* text, std::size_t leng
     return line;
 }
 
-// The value of a key line as a block of CfgFieldSize bytes that may be written in place.
+// The value of a key line as a block of kCfgFieldSize bytes that may be written in place.
 ConfigExtra* extraOf(ConfigLine* line)
 {
     auto* node = reinterpret_cast<ConfigNode*>(line);
@@ -200,10 +200,10 @@ char* ownValue(ConfigLine* line)
     if (!extra)
         return nullptr;
     if (!extra->ownValue) {
-        auto* room = static_cast<char*>(std::malloc(CfgFieldSize));
+        auto* room = static_cast<char*>(std::malloc(kCfgFieldSize));
         if (!room)
             return nullptr;
-        cfgCopyText(room, CfgFieldSize, line->value, SIZE_MAX);
+        cfgCopyText(room, kCfgFieldSize, line->value, SIZE_MAX);
         extra->ownValue = room;
         line->value = room;
     }
@@ -212,8 +212,8 @@ char* ownValue(ConfigLine* line)
 
 int32_t otherLine(std::size_t textLength, ConfigSpans* spans)
 {
-    *spans = ConfigSpans{0, std::min(textLength, FieldRoom), 0, 0, 0, 0};
-    return CfgOtherLine;
+    *spans = ConfigSpans{0, std::min(textLength, kFieldRoom), 0, 0, 0, 0};
+    return kCfgOtherLine;
 }
 
 // Reads one piece of a line as cfgReadLine does; returns the number of characters stored.
@@ -243,7 +243,7 @@ int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans)
     // The grammar reads a line up to a NUL byte, if it holds one; the text as read keeps it.
     const std::size_t textLength = strnlen(text, length);
     if (isBlank(text, textLength))
-        return textLength == length ? CfgDroppedLine : otherLine(textLength, spans);
+        return textLength == length ? kCfgDroppedLine : otherLine(textLength, spans);
 
     // Section header "[name] #comment", the "]" optional; what follows the "]" stays in the text
     // as read, the comment is what follows its first "#".
@@ -251,14 +251,14 @@ int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans)
         const std::size_t nameLength = std::strcspn(text + 1, "]");
         if (nameLength > 0) {
             spans->nameStart = 1;
-            spans->nameLength = std::min(nameLength, FieldRoom);
+            spans->nameLength = std::min(nameLength, kFieldRoom);
             const char* rest = text + 1 + nameLength;
             const char* hash = *rest == ']' ? std::strchr(rest, '#') : nullptr;
             if (hash) {
                 spans->commentStart = static_cast<std::size_t>(hash + 1 - text);
-                spans->commentLength = std::min(std::strlen(hash + 1), FieldRoom);
+                spans->commentLength = std::min(std::strlen(hash + 1), kFieldRoom);
             }
-            return CfgSectionLine;
+            return kCfgSectionLine;
         }
     }
 
@@ -266,13 +266,13 @@ int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans)
     // without "="). Anything else is an other line, kept as it is and never found: a comment
     // ("#" or ";", indented or not), several words, no word, a word that begins with "[", or a
     // part longer than its field.
-    const std::size_t keyStart = std::strspn(text, Whitespace);
+    const std::size_t keyStart = std::strspn(text, kWhitespace);
     if (std::strchr("#;=[", text[keyStart]))
         return otherLine(textLength, spans);
     const std::size_t keyLength = std::strcspn(text + keyStart, " \t\n\v\f\r#=");
     std::size_t p = keyStart + keyLength;
-    p += std::strspn(text + p, Whitespace);
-    if ((text[p] != '\0' && text[p] != '=' && text[p] != '#') || keyLength > FieldRoom)
+    p += std::strspn(text + p, kWhitespace);
+    if ((text[p] != '\0' && text[p] != '=' && text[p] != '#') || keyLength > kFieldRoom)
         return otherLine(textLength, spans);
 
     std::size_t valueStart = p;
@@ -297,11 +297,11 @@ int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans)
         commentStart = p + 1;
         commentLength = std::strlen(text + commentStart);
     }
-    if (valueLength > FieldRoom || commentLength > FieldRoom)
+    if (valueLength > kFieldRoom || commentLength > kFieldRoom)
         return otherLine(textLength, spans);
 
     *spans = ConfigSpans{keyStart, keyLength, valueStart, valueLength, commentStart, commentLength};
-    return CfgKeyLine;
+    return kCfgKeyLine;
 }
 
 void cfgCopyText(char* field, std::size_t room, const char* text, std::size_t length)
@@ -321,7 +321,7 @@ ConfigLine* cfgNewLine(int32_t kind, const char* name, std::size_t nameLength, c
                        std::size_t valueLength, const char* comment, std::size_t commentLength)
 {
     const auto fieldLength = [](const char* text, std::size_t length) {
-        return text ? strnlen(text, std::min(length, FieldRoom)) : 0;
+        return text ? strnlen(text, std::min(length, kFieldRoom)) : 0;
     };
     const std::size_t n = fieldLength(name, nameLength);
     const std::size_t v = fieldLength(value, valueLength);
@@ -371,7 +371,7 @@ int cfgLineAsRead(const ConfigLine* line, char** scratch, std::size_t* scratchRo
     // A field is never read past its room, even when something wrote through a found value
     // without a terminating zero.
     const auto same = [restored](const char* field, std::size_t start, std::size_t count) {
-        return field && strnlen(field, CfgFieldSize) == count &&
+        return field && strnlen(field, kCfgFieldSize) == count &&
                std::memcmp(field, restored + start, count) == 0;
     };
     if (!same(line->name, spans.nameStart, spans.nameLength) ||
@@ -432,7 +432,7 @@ int openRegularFile(const char* path, bool* missing)
 }
 
 // Size of one read() of the file.
-constexpr std::size_t ReadBlock = 64 * 1024;
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 // Turns one physical line into a line of the chain (or drops it).
 int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
@@ -444,11 +444,11 @@ int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
     bool tooLarge = false;
     ConfigLine* read = newReadLine(&chain->arenas, text, line.length, &dropped, &tooLarge);
     if (tooLarge)
-        return qb::ResultTooLarge;
+        return qb::kResultTooLarge;
     if (dropped)
-        return qb::ResultOk;
+        return qb::kResultOk;
     chain->append(read);
-    return chain->outOfMemory ? qb::ResultNoMemory : qb::ResultOk;
+    return chain->outOfMemory ? qb::kResultNoMemory : qb::kResultOk;
 }
 
 // Reads the open file into chain, in blocks; a line ends at every "\n" and "\r" (so "\r\n"
@@ -456,32 +456,32 @@ int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
 // Gives the file's lines, or the reason it could not be read whole.
 int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
 {
-    char* block = static_cast<char*>(std::malloc(ReadBlock));
+    char* block = static_cast<char*>(std::malloc(kReadBlock));
     if (!block)
-        return qb::ResultNoMemory;
+        return qb::kResultNoMemory;
     LineText line;
     bool pending = false; // characters of a line not yet taken
-    int32_t result = qb::ResultOk;
+    int32_t result = qb::kResultOk;
     for (;;) {
-        const ssize_t got = read(fd, block, ReadBlock);
+        const ssize_t got = read(fd, block, kReadBlock);
         if (got < 0 && errno == EINTR)
             continue;
         // A read that failed is not the end of the file: what follows was never seen.
         if (got < 0) {
-            result = qb::ResultReadError;
+            result = qb::kResultReadError;
             break;
         }
         if (got == 0)
             break;
         const char* p = block;
         const char* end = block + got;
-        while (result == qb::ResultOk && p < end) {
+        while (result == qb::kResultOk && p < end) {
             const char* stop = p;
             while (stop < end && *stop != '\n' && *stop != '\r')
                 ++stop;
             if (stop > p) {
                 if (!line.append(p, static_cast<std::size_t>(stop - p))) {
-                    result = qb::ResultNoMemory;
+                    result = qb::kResultNoMemory;
                     break;
                 }
                 pending = true;
@@ -495,10 +495,10 @@ int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
             }
             p = stop + 1;
         }
-        if (result != qb::ResultOk)
+        if (result != qb::kResultOk)
             break;
     }
-    if (result == qb::ResultOk && pending)
+    if (result == qb::kResultOk && pending)
         result = takeLine(chain, line, holdsNul);
     std::free(block);
     return result;
@@ -512,40 +512,40 @@ int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNu
     if (holdsNul)
         *holdsNul = 0;
     LineChain chain;
-    int32_t result = qb::ResultOk;
+    int32_t result = qb::kResultOk;
     bool missing = false;
     const int fd = openRegularFile(path, &missing);
     if (fd >= 0) {
         result = readLines(fd, &chain, holdsNul);
         close(fd);
     } else if (!missing) {
-        result = qb::ResultReadError;
+        result = qb::kResultReadError;
     }
     // The first line owns the blocks its list's nodes live in.
-    if (result == qb::ResultOk && chain.first) {
+    if (result == qb::kResultOk && chain.first) {
         ConfigExtra* extra = extraOf(chain.first);
         if (extra)
             extra->arenas = chain.arenas;
         else
-            result = qb::ResultNoMemory;
+            result = qb::kResultNoMemory;
     }
-    if (result != qb::ResultOk) {
+    if (result != qb::kResultOk) {
         freeArenas(chain.arenas);
         return result;
     }
-    *lines = chain.first ? chain.first : newOtherLine(DefaultLineText, SIZE_MAX);
+    *lines = chain.first ? chain.first : newOtherLine(kDefaultLineText, SIZE_MAX);
     if (!*lines) {
         freeArenas(chain.arenas);
-        return qb::ResultNoMemory;
+        return qb::kResultNoMemory;
     }
-    return qb::ResultOk;
+    return qb::kResultOk;
 }
 
 ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul)
 {
     ConfigLine* lines = nullptr;
-    if (cfgReadFileResult(path, &lines, holdsNul) != qb::ResultOk)
-        return newOtherLine(DefaultLineText, SIZE_MAX);
+    if (cfgReadFileResult(path, &lines, holdsNul) != qb::kResultOk)
+        return newOtherLine(kDefaultLineText, SIZE_MAX);
     return lines;
 }
 
@@ -585,9 +585,9 @@ ConfigLine* cfgFindLine(ConfigLine* lines, const char* section, const char* key)
         return nullptr;
     bool inSection = false;
     for (ConfigLine* line = lines; line; line = line->next) {
-        if (line->kind == CfgSectionLine)
+        if (line->kind == kCfgSectionLine)
             inSection = sameText(line->name, section);
-        else if (inSection && line->kind == CfgKeyLine && sameText(line->name, key))
+        else if (inSection && line->kind == kCfgKeyLine && sameText(line->name, key))
             return line;
     }
     return nullptr;
@@ -603,7 +603,7 @@ int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* ke
                           const char* value)
 {
     if (!lines || !section || !key || !value)
-        return qb::ResultFailed;
+        return qb::kResultFailed;
     // A value is one line of the file: it ends at a line end, which the file could not hold.
     const std::size_t valueLength = std::strcspn(value, "\n\r");
 
@@ -611,23 +611,23 @@ int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* ke
     bool sectionSeen = false;
     ConfigLine* line = lines;
     for (;; line = line->next) {
-        if (line->kind == CfgSectionLine) {
+        if (line->kind == kCfgSectionLine) {
             inSection = sameText(line->name, section);
             if (inSection) {
                 sectionSeen = true;
-                if (!line->next || line->next->kind == CfgSectionLine)
+                if (!line->next || line->next->kind == kCfgSectionLine)
                     break; // the new key goes right after this header
             }
         } else if (inSection) {
             // Only a key line holds a value; a comment or other line of the same text is kept.
-            if (line->kind == CfgKeyLine && sameText(line->name, key)) {
+            if (line->kind == kCfgKeyLine && sameText(line->name, key)) {
                 char* room = ownValue(line);
                 if (!room)
-                    return qb::ResultNoMemory;
-                cfgCopyText(room, CfgFieldSize, value, valueLength);
-                return qb::ResultOk;
+                    return qb::kResultNoMemory;
+                cfgCopyText(room, kCfgFieldSize, value, valueLength);
+                return qb::kResultOk;
             }
-            if (line->next && line->next->kind == CfgSectionLine)
+            if (line->next && line->next->kind == kCfgSectionLine)
                 break; // end of the section's first block
         }
         if (!line->next)
@@ -640,7 +640,7 @@ int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* ke
     ConfigLine* header = sectionSeen || !added ? nullptr : newSectionLine(section);
     if (!added || (!sectionSeen && !header)) {
         cfgFreeLines(added);
-        return qb::ResultNoMemory;
+        return qb::kResultNoMemory;
     }
     if (header) {
         line->next = header;
@@ -648,7 +648,7 @@ int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* ke
     }
     added->next = line->next;
     line->next = added;
-    return qb::ResultOk;
+    return qb::kResultOk;
 }
 
 void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value)

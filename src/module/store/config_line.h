@@ -10,12 +10,12 @@
 #include <cstdio>
 
 // Kinds of ConfigLine.
-constexpr int32_t CfgOtherLine = -1;
-constexpr int32_t CfgSectionLine = 0;
-constexpr int32_t CfgKeyLine = 1;
+constexpr int32_t kCfgOtherLine = -1;
+constexpr int32_t kCfgSectionLine = 0;
+constexpr int32_t kCfgKeyLine = 1;
 
 // Room of each text field: 511 characters and a zero byte.
-constexpr int32_t CfgFieldSize = 512;
+constexpr int32_t kCfgFieldSize = 512;
 
 // A list is made only by the store (cfgReadFile, cfgSetValue), which keeps some bookkeeping
 // beside each line; it is freed only by cfgFreeLines or cfgWriteFile. Each field points to a
@@ -23,7 +23,7 @@ constexpr int32_t CfgFieldSize = 512;
 // not a fixed room): change a value only through cfgSetValue or the text cfgFindValue returns.
 struct ConfigLine
 {
-    int32_t kind;  // CfgOtherLine, CfgSectionLine or CfgKeyLine
+    int32_t kind;  // kCfgOtherLine, kCfgSectionLine or kCfgKeyLine
     char* name;    // section name, key, or the whole text of an other line
     char* value;   // key line: the value text; "" otherwise
     char* comment; // section header and key line: the text after "#"; "" otherwise
@@ -63,8 +63,8 @@ ConfigLine* cfgReadFileChecked(const char* path, int32_t* holdsNul);
 
 // The reader for a save, which must tell a file it read whole from one it could not: *lines gets
 // the list as cfgReadFile makes it (the one-line list for a missing file), or nullptr on any
-// failure. Returns qb::ResultOk (also for a missing file), qb::ResultReadError (the file is
-// there but could not be opened or read to its end), qb::ResultNoMemory, or qb::ResultTooLarge
+// failure. Returns qb::kResultOk (also for a missing file), qb::kResultReadError (the file is
+// there but could not be opened or read to its end), qb::kResultNoMemory, or qb::kResultTooLarge
 // (a line longer than 4 GiB). *holdsNul as for cfgReadFileChecked.
 int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNul);
 
@@ -102,7 +102,7 @@ char* cfgFindValue(ConfigLine* lines, const char* section, const char* key);
 // Nothing happens when any argument is null, or when memory runs out (cfgSetValueResult says).
 void cfgSetValue(ConfigLine* lines, const char* section, const char* key, const char* value);
 
-// cfgSetValue with a result: qb::ResultOk, qb::ResultFailed for a null argument,
-// qb::ResultNoMemory when the value could not be stored (the list is unchanged then).
+// cfgSetValue with a result: qb::kResultOk, qb::kResultFailed for a null argument,
+// qb::kResultNoMemory when the value could not be stored (the list is unchanged then).
 int32_t cfgSetValueResult(ConfigLine* lines, const char* section, const char* key,
                           const char* value);

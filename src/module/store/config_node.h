@@ -9,7 +9,7 @@
 // line as it was read while its fields still say what was read. A line the store makes holds
 // its fields, each zero-terminated, after the node instead. The few lines that need more keep it
 // in their ConfigExtra: a value that a set replaced or that cfgFindValue handed out for writing
-// (ownValue, a block of CfgFieldSize bytes) and the text blocks that "str" array loads point into.
+// (ownValue, a block of kCfgFieldSize bytes) and the text blocks that "str" array loads point into.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,7 @@ struct ConfigTextBlock
 
 // Fields of a read line end at most at two places inside its text (after the name, after the
 // value); a comment runs to the end of the text.
-constexpr int CfgCutCount = 2;
+constexpr int kCfgCutCount = 2;
 
 // The blocks that the reader takes the nodes of read lines from, a few of them for a whole file
 // instead of one allocation per line; the first line of the list owns them.
@@ -40,7 +40,7 @@ struct ConfigArena
 struct ConfigExtra
 {
     ConfigTextBlock* texts;
-    char* ownValue;      // CfgFieldSize bytes, or nullptr
+    char* ownValue;      // kCfgFieldSize bytes, or nullptr
     ConfigArena* arenas; // the first line of a list that the reader made: the nodes' blocks
 };
 
@@ -49,8 +49,8 @@ struct ConfigNode
     ConfigLine line;     // must stay the first member
     ConfigExtra* extra;  // nullptr until needed
     uint32_t readLength; // length of the text as read; the text follows the node
-    uint32_t cutAt[CfgCutCount];
-    char cutByte[CfgCutCount];
+    uint32_t cutAt[kCfgCutCount];
+    char cutByte[kCfgCutCount];
     uint8_t cuts; // how many of cutAt are in use
     uint8_t read; // 1 when the line was read from a file: its text follows the node, and the
                   // node lives in a ConfigArena of the list
@@ -76,10 +76,10 @@ struct ConfigSpans
 ConfigLine* cfgNewLine(int32_t kind, const char* name, std::size_t nameLength, const char* value,
                        std::size_t valueLength, const char* comment, std::size_t commentLength);
 
-// What the line grammar makes of one physical line (without its line end): CfgSectionLine,
-// CfgKeyLine or CfgOtherLine with the spans of its fields (each at most 511 characters), or
-// CfgDroppedLine for an empty or whitespace-only line.
-constexpr int32_t CfgDroppedLine = -2;
+// What the line grammar makes of one physical line (without its line end): kCfgSectionLine,
+// kCfgKeyLine or kCfgOtherLine with the spans of its fields (each at most 511 characters), or
+// kCfgDroppedLine for an empty or whitespace-only line.
+constexpr int32_t kCfgDroppedLine = -2;
 int32_t cfgParseLine(const char* text, std::size_t length, ConfigSpans* spans);
 
 // The first key line named key in a block of section, as cfgFindValue finds it; nullptr when

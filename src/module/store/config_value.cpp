@@ -22,7 +22,7 @@ struct TypeWord
     Element element;
 };
 
-constexpr TypeWord typeWords[] = {
+constexpr TypeWord kTypeWords[] = {
     {"byte", Element::UInt8},    {"uint8", Element::UInt8},   {"int8", Element::Int8},
     {"short", Element::Int16},   {"uint16", Element::UInt16}, {"int16", Element::Int16},
     {"uint32", Element::UInt32}, {"int32", Element::Int32},   {"int", Element::Int32},
@@ -32,7 +32,7 @@ constexpr TypeWord typeWords[] = {
 Element elementOf(const char* type)
 {
     if (type) {
-        for (const TypeWord& t : typeWords) {
+        for (const TypeWord& t : kTypeWords) {
             if (std::strcmp(type, t.word) == 0)
                 return t.element;
         }
@@ -182,7 +182,7 @@ int32_t saveScalar(ConfigLine* lines, const char* section, const char* key, Elem
 {
     if (!data)
         return 0;
-    char text[CfgFieldSize] = "";
+    char text[kCfgFieldSize] = "";
     if (element == Element::Text) {
         // A "str" scalar is saved from the zero-terminated text that data points to (unlike an
         // array, whose data is an array of text pointers, and unlike a load, which stores a
@@ -201,18 +201,18 @@ int32_t saveArray(ConfigLine* lines, const char* section, const char* key, Eleme
         return 0;
     // "{a,b,c}" within the value's room; when the elements do not all fit, the text keeps
     // the whole elements that do.
-    char text[CfgFieldSize];
+    char text[kCfgFieldSize];
     std::size_t length = 0;
     text[length++] = '{';
     for (int32_t i = 0; i < count; ++i) {
-        char item[CfgFieldSize];
+        char item[kCfgFieldSize];
         const int itemLength =
             formatElement(item, sizeof item, element, data, static_cast<std::size_t>(i));
         if (itemLength < 0)
             return 0;
         const std::size_t separator = i > 0 ? 1 : 0;
         // Room for the separator, the element and the closing "}" before the zero byte.
-        if (length + separator + static_cast<std::size_t>(itemLength) + 1 > CfgFieldSize - 1)
+        if (length + separator + static_cast<std::size_t>(itemLength) + 1 > kCfgFieldSize - 1)
             break;
         if (separator)
             text[length++] = ',';
@@ -242,7 +242,7 @@ int32_t loadArray(ConfigLine* line, Element element, void* data, int32_t* count)
     const std::size_t innerLength = std::strcspn(inner, "}");
 
     // The elements are split in a copy; "str" elements point into a copy kept with the line.
-    char scratch[CfgFieldSize];
+    char scratch[kCfgFieldSize];
     char* elements = scratch;
     const bool store = data && element != Element::None;
     if (store && element == Element::Text) {

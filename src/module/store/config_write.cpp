@@ -54,18 +54,18 @@ bool writeLines(std::FILE* out, const ConfigLine* lines, int32_t aligned)
         }
         if (asRead) {
             // Every section header keeps an empty line before it.
-            if (line->kind == CfgSectionLine)
+            if (line->kind == kCfgSectionLine)
                 result = std::fputc('\n', out) == EOF ? -1 : 0;
             if (result >= 0 && std::fwrite(text, 1, length, out) != length)
                 result = -1;
         } else {
             switch (line->kind) {
-            case CfgSectionLine:
+            case kCfgSectionLine:
                 result = std::fprintf(out, "\n[%.511s]", line->name);
                 if (result >= 0 && line->comment[0])
                     result = std::fprintf(out, " #%.511s", line->comment);
                 break;
-            case CfgKeyLine:
+            case kCfgKeyLine:
                 result = std::fprintf(out, aligned ? "%-31.511s = %.511s" : "%.511s=%.511s",
                                       line->name, line->value);
                 if (result >= 0 && line->comment[0])
@@ -178,7 +178,7 @@ enum class Outcome { Written, Failed, Unsupported };
 // The new file's metadata and text.
 bool fillTempFile(int fd, const ConfigLine* lines, const SaveTarget& target, int32_t aligned)
 {
-    return qb::files::inheritFileFacts(fd, target) == qb::ResultOk &&
+    return qb::files::inheritFileFacts(fd, target) == qb::kResultOk &&
            writeTempFileGuarded(fd, lines, aligned);
 }
 
@@ -204,10 +204,10 @@ Outcome replaceThroughUnnamed(const ConfigLine* lines, const SaveTarget& target,
         return errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP ? Outcome::Unsupported
                                                                         : Outcome::Failed;
     }
-    char tempName[qb::files::NameRoom];
+    char tempName[qb::files::kNameRoom];
     int linked = -1;
     for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::ResultOk)
+        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::kResultOk)
             break;
         linked = linkUnnamed(fd, target, tempName);
         if (linked != 0 && errno != EEXIST)
@@ -230,10 +230,10 @@ Outcome replaceThroughUnnamed(const ConfigLine* lines, const SaveTarget& target,
 // The save through a named temporary file, for file systems without unnamed files.
 bool replaceThroughNamed(const ConfigLine* lines, const SaveTarget& target, int32_t aligned)
 {
-    char tempName[qb::files::NameRoom];
+    char tempName[qb::files::kNameRoom];
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::ResultOk)
+        if (qb::files::temporaryName(target.name, tempName, sizeof tempName) != qb::kResultOk)
             return false;
         fd = openat(target.folder, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
@@ -256,12 +256,12 @@ bool replaceFile(const ConfigLine* lines, const char* path, int32_t aligned)
     if (!lines || !path || !path[0])
         return false;
     SaveTarget target;
-    if (qb::files::openSaveTarget(path, &target) != qb::ResultOk)
+    if (qb::files::openSaveTarget(path, &target) != qb::kResultOk)
         return false;
     bool written = false;
     // A folder, a device or a pipe is never replaced, nor a file that may not be written.
     if ((!target.exists || target.facts.regular) &&
-        qb::files::checkWritable(target) == qb::ResultOk) {
+        qb::files::checkWritable(target) == qb::kResultOk) {
         removeStaleTemporaries(target);
         switch (replaceThroughUnnamed(lines, target, aligned)) {
         case Outcome::Written:

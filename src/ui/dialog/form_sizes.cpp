@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char formMinimumProperty[] = "qb_formMinimumSize";
-constexpr char formMaximumProperty[] = "qb_formMaximumSize";
+constexpr char kFormMinimumProperty[] = "qb_formMinimumSize";
+constexpr char kFormMaximumProperty[] = "qb_formMaximumSize";
 
 QList<QWidget*> treeOf(QWidget* root)
 {
@@ -23,10 +23,10 @@ QList<QWidget*> treeOf(QWidget* root)
 void rememberFormSizes(QWidget* root)
 {
     for (QWidget* widget : treeOf(root)) {
-        if (widget->property(formMinimumProperty).isValid())
+        if (widget->property(kFormMinimumProperty).isValid())
             continue;
-        widget->setProperty(formMinimumProperty, widget->minimumSize());
-        widget->setProperty(formMaximumProperty, widget->maximumSize());
+        widget->setProperty(kFormMinimumProperty, widget->minimumSize());
+        widget->setProperty(kFormMaximumProperty, widget->maximumSize());
     }
 }
 
@@ -40,14 +40,14 @@ void applyStyleSheetKeepingFormSizes(QWidget* root, const QString& sheet)
         widget->ensurePolished();
         // A widget the new sheet brought along (a combo box's popup) keeps what it was given,
         // and is noted at the next call.
-        const QVariant notedMinimum = widget->property(formMinimumProperty);
+        const QVariant notedMinimum = widget->property(kFormMinimumProperty);
         if (!notedMinimum.isValid())
             continue;
         // A size the new sheet does not give, where an earlier sheet gave one, is back at the
         // toolkit's default (no minimum, no maximum): the noted one comes back. Only those are
         // set, so nothing else is laid out anew.
         const QSize minimum = notedMinimum.toSize();
-        const QSize maximum = widget->property(formMaximumProperty).toSize();
+        const QSize maximum = widget->property(kFormMaximumProperty).toSize();
         if (widget->minimumWidth() == 0)
             widget->setMinimumWidth(minimum.width());
         if (widget->minimumHeight() == 0)

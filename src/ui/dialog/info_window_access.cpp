@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int SeverityProperty = QTextFormat::UserProperty + 0x51;
-const char* const InfoWindowMark = "qb_infoWindow";
-const char* const NotificationName = "infoNotification";
+constexpr int kSeverityProperty = QTextFormat::UserProperty + 0x51;
+const char* const kInfoWindowMark = "qb_infoWindow";
+const char* const kNotificationName = "infoNotification";
 
 // ---- The accessible text: each line with its kind in words --------------------------------
 
@@ -162,11 +162,11 @@ QAccessibleInterface* infoWindowAccessible(const QString& className, QObject* ob
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("QTextEdit") && object->property(InfoWindowMark).toBool())
+    if (className == QLatin1String("QTextEdit") && object->property(kInfoWindowMark).toBool())
         return new InfoWindowAccessible(widget);
     // The notification object says what changed; its name and description are the words.
     if (className == QLatin1String("QWidget") &&
-        object->objectName() == QLatin1String(NotificationName))
+        object->objectName() == QLatin1String(kNotificationName))
         return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
 }
@@ -301,12 +301,12 @@ private:
 
 void setMessageSeverity(QTextBlockFormat& format, MessageSeverity severity)
 {
-    format.setProperty(SeverityProperty, int(severity));
+    format.setProperty(kSeverityProperty, int(severity));
 }
 
 MessageSeverity messageSeverity(const QTextBlock& block)
 {
-    return MessageSeverity(block.blockFormat().intProperty(SeverityProperty));
+    return MessageSeverity(block.blockFormat().intProperty(kSeverityProperty));
 }
 
 InfoWindowAccess::InfoWindowAccess(QTextEdit* window) : QObject(window), window_(window)
@@ -321,13 +321,13 @@ InfoWindowAccess::InfoWindowAccess(QTextEdit* window) : QObject(window), window_
     overlay_ = new SeverityMarks(window);
     overlay_->show();
 
-    window->setProperty(InfoWindowMark, true);
+    window->setProperty(kInfoWindowMark, true);
     // The interface may have been made before the mark was set: start afresh.
     QAccessible::deleteAccessibleInterface(
         QAccessible::uniqueId(QAccessible::queryAccessibleInterface(window)));
 
     notification_ = new QWidget(window->parentWidget() ? window->parentWidget() : window);
-    notification_->setObjectName(QLatin1String(NotificationName));
+    notification_->setObjectName(QLatin1String(kNotificationName));
     notification_->setFocusPolicy(Qt::NoFocus);
     notification_->setAttribute(Qt::WA_TransparentForMouseEvents);
     notification_->setGeometry(0, 0, 0, 0);

@@ -62,7 +62,7 @@ void handleMessage(MessageKind kind, const char* format, va_list args)
         return;
     const char* converted = localizeMessageFormat(format);
     // The buffer holds the longest message and its terminating zero; vsnprintf cuts the rest.
-    char buffer[MessageTextLimit + 1];
+    char buffer[kMessageTextLimit + 1];
     const int written = std::vsnprintf(buffer, sizeof buffer, converted ? converted : format, args);
     if (written < 0)
         buffer[0] = '\0';

@@ -13,7 +13,7 @@
 #include "info_window_access.h"
 
 // A message is cut to this many characters before its line feed is appended.
-constexpr int MessageTextLimit = 542;
+constexpr int kMessageTextLimit = 542;
 
 enum class MessageKind { Error, Warning, Information };
 

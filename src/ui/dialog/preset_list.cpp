@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr Qt::MatchFlags exactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
+constexpr Qt::MatchFlags kExactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
 
 } // namespace
 
 PresetList::PresetList(QComboBox* list) : list_(list)
 {
     std::vector<std::pair<QString, int32_t>> rows;
-    rows.reserve(std::size_t(presetDefinitionCount));
-    for (int i = 0; i < presetDefinitionCount; ++i) {
-        rows.emplace_back(QCoreApplication::translate("MPAEncoderDlg", presetDefinitions[i].name),
-                          presetDefinitions[i].number);
+    rows.reserve(std::size_t(kPresetDefinitionCount));
+    for (int i = 0; i < kPresetDefinitionCount; ++i) {
+        rows.emplace_back(QCoreApplication::translate("MPAEncoderDlg", kPresetDefinitions[i].name),
+                          kPresetDefinitions[i].number);
     }
     // Ascending by the toolkit's comparison of the texts; among equal texts the later preset
     // stays, as the one that was defined last.
@@ -40,7 +40,7 @@ PresetList::PresetList(QComboBox* list) : list_(list)
 
 int32_t PresetList::numberFor(const QString& name) const
 {
-    const int row = list_->findText(name, exactText);
+    const int row = list_->findText(name, kExactText);
     return row < 0 ? MPA_PRESET_MPEG1 : int32_t(list_->itemData(row).toInt());
 }
 
@@ -58,6 +58,6 @@ bool PresetList::contains(int32_t number) const
 void PresetList::show(const QString& name, bool enabled)
 {
     const QSignalBlocker blocker(list_);
-    list_->setCurrentIndex(list_->findText(name, exactText));
+    list_->setCurrentIndex(list_->findText(name, kExactText));
     list_->setEnabled(enabled);
 }

@@ -5,7 +5,7 @@
 
 #include "qb_enc_mpa.h"
 
-const PresetDefinition presetDefinitions[] = {
+const PresetDefinition kPresetDefinitions[] = {
     {QT_TRANSLATE_NOOP("MPAEncoderDlg", "AVC HD"), MPA_PRESET_AVC_HD},
     {QT_TRANSLATE_NOOP("MPAEncoderDlg", "MPEG-1"), MPA_PRESET_MPEG1},
     {QT_TRANSLATE_NOOP("MPAEncoderDlg", "MPEG-1 VideoCD"), MPA_PRESET_MPEG1_VCD},
@@ -27,12 +27,12 @@ const PresetDefinition presetDefinitions[] = {
     {QT_TRANSLATE_NOOP("MPAEncoderDlg", "MPEG-2 HD DVD"), MPA_PRESET_MPEG2_HD_DVD},
     {QT_TRANSLATE_NOOP("MPAEncoderDlg", "MPEG-2 Blu-ray Disc"), MPA_PRESET_MPEG2_BLURAY},
 };
-const int presetDefinitionCount = int(sizeof presetDefinitions / sizeof presetDefinitions[0]);
+const int kPresetDefinitionCount = int(sizeof kPresetDefinitions / sizeof kPresetDefinitions[0]);
 
 // Stream-type codes of hosts and settings files. The results 16, 17, 20, 21, 22 and 26 are codes
 // of this table again, no preset numbers; the row for 23 never takes effect, since 23 is itself a
 // preset number.
-const StreamTypeMapping streamTypeMappings[] = {
+const StreamTypeMapping kStreamTypeMappings[] = {
     {16, MPA_PRESET_MPEG2_DVD_VR},
     {17, MPA_PRESET_MPEG1_DVD_VR},
     {20, MPA_PRESET_MPEG2_D10},
@@ -64,13 +64,13 @@ const StreamTypeMapping streamTypeMappings[] = {
     {0x3000, 26},
     {0x3001, MPA_PRESET_MPEG2_BLURAY},
 };
-const int streamTypeMappingCount = int(sizeof streamTypeMappings / sizeof streamTypeMappings[0]);
+const int kStreamTypeMappingCount = int(sizeof kStreamTypeMappings / sizeof kStreamTypeMappings[0]);
 
 int32_t normalizeStreamType(int32_t streamType)
 {
-    for (int i = 0; i < streamTypeMappingCount; ++i) {
-        if (streamTypeMappings[i].streamType == streamType)
-            return streamTypeMappings[i].preset;
+    for (int i = 0; i < kStreamTypeMappingCount; ++i) {
+        if (kStreamTypeMappings[i].streamType == streamType)
+            return kStreamTypeMappings[i].preset;
     }
     return MPA_PRESET_MPEG2;
 }

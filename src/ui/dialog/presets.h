@@ -12,8 +12,8 @@ struct PresetDefinition
 };
 
 // The twenty presets in the order of their definition (the list shows them sorted by name).
-extern const PresetDefinition presetDefinitions[];
-extern const int presetDefinitionCount;
+extern const PresetDefinition kPresetDefinitions[];
+extern const int kPresetDefinitionCount;
 
 // Stream-type codes that are no preset number, and the preset each stands for.
 struct StreamTypeMapping
@@ -21,8 +21,8 @@ struct StreamTypeMapping
     int32_t streamType;
     int32_t preset;
 };
-extern const StreamTypeMapping streamTypeMappings[];
-extern const int streamTypeMappingCount;
+extern const StreamTypeMapping kStreamTypeMappings[];
+extern const int kStreamTypeMappingCount;
 
 // Maps a stream-type code that is no preset number (from a host or a settings file) to a
 // preset; codes the table does not list give 2 ("MPEG-2"). Some results (16, 17, 20, 21, 22,

@@ -23,10 +23,10 @@ QString dialogText(const char* text)
 
 // The filter of the Load file dialog, translated where it is shown; it names the extensions of
 // media_extensions.h, in their order.
-constexpr char loadFilter[] =
+constexpr char kLoadFilter[] =
     QT_TRANSLATE_NOOP("MPAEncoderDlg", "Config Files (*.cfg *.ini);;MPEG Files (*.m2p *.m2t *.m4p "
                                        "*.mp2 *.mp4 *.mpa *.mpeg *.mpg *.mxf *.trp *.ts *.ifo)");
-static_assert(qb::files::filterNamesLoadableExtensions(loadFilter));
+static_assert(qb::files::filterNamesLoadableExtensions(kLoadFilter));
 
 // What loading understands, by the text after the last dot of the file name.
 bool isLoadableFile(const QString& localFile)
@@ -35,7 +35,7 @@ bool isLoadableFile(const QString& localFile)
     if (localFile.isEmpty())
         return false;
     const QString suffix = QFileInfo(localFile).suffix();
-    for (std::size_t i = 0; i < qb::files::configExtensionCount + qb::files::mediaExtensionCount;
+    for (std::size_t i = 0; i < qb::files::kConfigExtensionCount + qb::files::kMediaExtensionCount;
          ++i) {
         if (suffix.compare(QLatin1String(qb::files::loadableExtension(i)), Qt::CaseInsensitive) ==
             0)
@@ -102,7 +102,7 @@ bool SettingsFiles::loadChosen(FileQuestions& questions)
 {
     const QString name = questions.askOpenFileName(
         dialogText(QT_TRANSLATE_NOOP("MPAEncoderDlg", "Load Config File...")), loadDir_,
-        dialogText(loadFilter));
+        dialogText(kLoadFilter));
     if (name.isEmpty())
         return false;
     const bool loaded = load(name);

@@ -12,8 +12,8 @@ namespace {
 
 struct Binding
 {
-    LibraryLoader* encoder = nullptr;
-    LibraryLoader* streamInfo = nullptr;
+    LibraryLoaderPtr encoder;
+    LibraryLoaderPtr streamInfo;
     MPAAudioDefaultsFn defaults = nullptr;
     MPAAudioChkSettingsFn check = nullptr;
 };
@@ -49,13 +49,14 @@ void bindCompanionLibraries()
 {
     releaseCompanionLibraries();
 
-    binding.encoder = libraryLoaderCreate();
-    if (binding.encoder && libraryLoaderOpenFirst(binding.encoder, encoderLibraryCandidates) >= 0) {
-        reportLoaded(binding.encoder);
+    binding.encoder.reset(libraryLoaderCreate());
+    LibraryLoader* encoder = binding.encoder.get();
+    if (encoder && libraryLoaderOpenFirst(encoder, kEncoderLibraryCandidates) >= 0) {
+        reportLoaded(encoder);
         binding.defaults = reinterpret_cast<MPAAudioDefaultsFn>(
-            libraryLoaderResolve(binding.encoder, MPA_ENC_DEFAULTS_SYMBOL));
+            libraryLoaderResolve(encoder, MPA_ENC_DEFAULTS_SYMBOL));
         binding.check = reinterpret_cast<MPAAudioChkSettingsFn>(
-            libraryLoaderResolve(binding.encoder, MPA_ENC_CHECK_SYMBOL));
+            libraryLoaderResolve(encoder, MPA_ENC_CHECK_SYMBOL));
     }
     if (!binding.defaults || !binding.check) {
         // Both from one source: a library lacking either function stays loaded until the
@@ -65,16 +66,17 @@ void bindCompanionLibraries()
         qCDebug(lcModule).noquote() << "MPEG-1/2 Audio Encoder Dialog uses local functionality.\n";
     }
 
-    binding.streamInfo = libraryLoaderCreate();
+    binding.streamInfo.reset(libraryLoaderCreate());
     if (binding.streamInfo &&
-        libraryLoaderOpenFirst(binding.streamInfo, streamInfoLibraryCandidates) >= 0)
-        reportLoaded(binding.streamInfo);
+        libraryLoaderOpenFirst(binding.streamInfo.get(), kStreamInfoLibraryCandidates) >= 0)
+        reportLoaded(binding.streamInfo.get());
 }
 
 void releaseCompanionLibraries()
 {
-    libraryLoaderRelease(&binding.encoder);
-    libraryLoaderRelease(&binding.streamInfo);
+    // The encoder first, then the stream-information library.
+    binding.encoder.reset();
+    binding.streamInfo.reset();
     binding.defaults = nullptr;
     binding.check = nullptr;
 }
@@ -91,10 +93,10 @@ MPAAudioChkSettingsFn boundAudioChkSettings()
 
 const LibraryLoader* boundEncoderLoader()
 {
-    return binding.encoder;
+    return binding.encoder.get();
 }
 
 const LibraryLoader* boundStreamInfoLoader()
 {
-    return binding.streamInfo;
+    return binding.streamInfo.get();
 }

@@ -67,10 +67,10 @@ void MPEGAudioPage::initLists()
     ui_.emphasisList->clear();
 
     // A list that was empty makes its first appended row current.
-    appendTableRows(ui_.layerList, layerRows);
-    appendTableRows(ui_.modeList, modeRows);
-    appendTableRows(ui_.psychList, psychModelRows);
-    appendTableRows(ui_.emphasisList, emphasisRows);
+    appendTableRows(ui_.layerList, kLayerRows);
+    appendTableRows(ui_.modeList, kModeRows);
+    appendTableRows(ui_.psychList, kPsychModelRows);
+    appendTableRows(ui_.emphasisList, kEmphasisRows);
 }
 
 void MPEGAudioPage::setState(const ConfigState& state)
@@ -96,7 +96,7 @@ void MPEGAudioPage::updateBitrateList(const ConfigState& state)
     const bool layer1 = state.value(StateKey::Layer).toString() == textLayer1();
     const char* const* rows = bitrateRowsFor(frequency, layer1);
     // The same rows again: the list already holds them (the selection is set afterwards).
-    if (rows == bitrateRowsShown_ && ui_.bitrateList->count() == BitrateRows)
+    if (rows == bitrateRowsShown_ && ui_.bitrateList->count() == kBitrateRows)
         return;
     ui_.bitrateList->clear();
     appendBitrateRows(ui_.bitrateList, rows);

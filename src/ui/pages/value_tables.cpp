@@ -4,4 +4,4 @@
 #include "value_tables.h"
 
 // Every rate of the shared table fits a row text of three digits.
-static_assert(qb::mpa::kBitratesKbps[0][0][BitrateRows - 1] < 1000);
+static_assert(qb::mpa::kBitratesKbps[0][0][kBitrateRows - 1] < 1000);

@@ -14,15 +14,15 @@
 // Row texts, in display order, closed by a null entry. They are narrow source texts; the micro
 // sign of "50/15 µs" is the Latin-1 byte 0xB5, so rows become display text through
 // rowText() (Latin-1), never as UTF-8.
-inline const char* const layerRows[] = {"Layer 1", "Layer 2", nullptr};
-inline const char* const modeRows[] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", nullptr};
-inline const char* const psychModelRows[] = {"Model 1", "Model 2", nullptr};
-inline const char* const emphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", nullptr};
+inline const char* const kLayerRows[] = {"Layer 1", "Layer 2", nullptr};
+inline const char* const kModeRows[] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", nullptr};
+inline const char* const kPsychModelRows[] = {"Model 1", "Model 2", nullptr};
+inline const char* const kEmphasisRows[] = {"Off", "50/15 \xB5s", "CCITT J.17", nullptr};
 
 // Bitrate lists in kbit/s: row r stands for the bitrate index r + 1 (the table of
 // mpa_bitrates.h: ISO/IEC 11172-3 for the MPEG-1 rates, ISO/IEC 13818-3 for the lower sampling
 // frequencies). Index 0 (free format) and 15 (forbidden) have no row.
-constexpr int BitrateRows = qb::mpa::kBitrateCount;
+constexpr int kBitrateRows = qb::mpa::kBitrateCount;
 
 // One bitrate list as row texts (the numbers in decimal), closed by a null entry.
 class BitrateRowTexts
@@ -30,7 +30,7 @@ class BitrateRowTexts
 public:
     explicit BitrateRowTexts(const int32_t* kbps)
     {
-        for (int r = 0; r < BitrateRows; ++r) {
+        for (int r = 0; r < kBitrateRows; ++r) {
             char* text = texts_[r];
             int32_t value = kbps[r];
             char digits[sizeof texts_[r]] = {};
@@ -44,7 +44,7 @@ public:
             text[count] = '\0';
             pointers_[r] = text;
         }
-        pointers_[BitrateRows] = nullptr;
+        pointers_[kBitrateRows] = nullptr;
     }
     BitrateRowTexts(const BitrateRowTexts&) = delete;
     BitrateRowTexts& operator=(const BitrateRowTexts&) = delete;
@@ -52,14 +52,14 @@ public:
     const char* const* rows() const { return pointers_; }
 
 private:
-    char texts_[BitrateRows][4] = {}; // at most 448: three digits and a zero
-    const char* pointers_[BitrateRows + 1] = {};
+    char texts_[kBitrateRows][4] = {}; // at most 448: three digits and a zero
+    const char* pointers_[kBitrateRows + 1] = {};
 };
 
-inline const BitrateRowTexts bitrateRowsMpeg1Layer1{qb::mpa::bitrateList(44100, true)};
-inline const BitrateRowTexts bitrateRowsMpeg1Layer2{qb::mpa::bitrateList(44100, false)};
-inline const BitrateRowTexts bitrateRowsLsfLayer1{qb::mpa::bitrateList(22050, true)};
-inline const BitrateRowTexts bitrateRowsLsfLayer2{qb::mpa::bitrateList(22050, false)};
+inline const BitrateRowTexts kBitrateRowsMpeg1Layer1{qb::mpa::bitrateList(44100, true)};
+inline const BitrateRowTexts kBitrateRowsMpeg1Layer2{qb::mpa::bitrateList(44100, false)};
+inline const BitrateRowTexts kBitrateRowsLsfLayer1{qb::mpa::bitrateList(22050, true)};
+inline const BitrateRowTexts kBitrateRowsLsfLayer2{qb::mpa::bitrateList(22050, false)};
 
 // A row as display text (Latin-1, untranslated).
 inline QString rowText(const char* row)
@@ -106,8 +106,8 @@ using qb::mpa::isLowerSamplingFrequency;
 inline const char* const* bitrateRowsFor(int32_t frequency, bool layer1)
 {
     if (isLowerSamplingFrequency(frequency))
-        return (layer1 ? bitrateRowsLsfLayer1 : bitrateRowsLsfLayer2).rows();
-    return (layer1 ? bitrateRowsMpeg1Layer1 : bitrateRowsMpeg1Layer2).rows();
+        return (layer1 ? kBitrateRowsLsfLayer1 : kBitrateRowsLsfLayer2).rows();
+    return (layer1 ? kBitrateRowsMpeg1Layer1 : kBitrateRowsMpeg1Layer2).rows();
 }
 
 // Settings to text.
@@ -147,7 +147,7 @@ inline QString emphasisTextFor(int32_t emphasis)
 // The untranslated row of bitrate index in the list the rule picks; empty outside 1 to 14.
 inline QString bitrateTextFor(int32_t index, int32_t frequency, int32_t layer)
 {
-    if (index < 1 || index > BitrateRows)
+    if (index < 1 || index > kBitrateRows)
         return QString();
     return rowText(bitrateRowsFor(frequency, layer == 1)[index - 1]);
 }

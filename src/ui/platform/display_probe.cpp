@@ -10,64 +10,30 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <thread>
 
+#include "dynlib.h"
 #include "native_window.h"
+#include "xcb_library.h"
 
 namespace {
-
-// A client library bound once and kept, like the toolkit's own platform plugins keep theirs.
-void* clientLibrary(const char* name)
-{
-    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
-}
-
-template <typename F> F symbol(void* library, const char* name)
-{
-    return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-}
-
-using XcbConnect = void* (*)(const char*, int*);
-using XcbHasError = int (*)(void*);
-using XcbDisconnect = void (*)(void*);
-
-struct Xcb
-{
-    XcbConnect connect = nullptr;
-    XcbHasError hasError = nullptr;
-    XcbDisconnect disconnect = nullptr;
-};
-
-const Xcb& xcb()
-{
-    static const Xcb functions = [] {
-        Xcb f;
-        void* library = clientLibrary("libxcb.so.1");
-        f.connect = symbol<XcbConnect>(library, "xcb_connect");
-        f.hasError = symbol<XcbHasError>(library, "xcb_connection_has_error");
-        f.disconnect = symbol<XcbDisconnect>(library, "xcb_disconnect");
-        return f;
-    }();
-    return functions;
-}
 
 // The connection that found the X server, held until the toolkit has made its own: an X server
 // whose last client leaves resets itself (Xvfb, a bare X server), and would turn the toolkit's
 // connection away while it does.
-void* heldConnection = nullptr;
+xcb_connection_t* heldConnection = nullptr;
 
 // True when an X server answers on DISPLAY; with a window, when it also knows that window.
 bool x11Answers(uint32_t window)
 {
-    const Xcb& x = xcb();
+    const XcbLibrary& x = xcbLibrary();
     const char* display = std::getenv("DISPLAY");
-    if (!x.connect || !x.hasError || !x.disconnect || !display || !*display)
+    if (!x.canConnect() || !display || !*display)
         return false;
     // xcb_connect always gives a connection object, an erroneous one when nobody answers. An X
     // server that its last client just left turns connections away while it resets itself, so
     // a refusal is tried again a few times, briefly.
-    void* connection = nullptr;
+    xcb_connection_t* connection = nullptr;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (connection)
             x.disconnect(connection);
@@ -102,9 +68,10 @@ bool waylandAnswers()
         return true;
     using Connect = void* (*)(const char*);
     using Disconnect = void (*)(void*);
-    static void* wayland = clientLibrary("libwayland-client.so.0");
-    static const auto connect = symbol<Connect>(wayland, "wl_display_connect");
-    static const auto disconnect = symbol<Disconnect>(wayland, "wl_display_disconnect");
+    // Bound once and kept, like the toolkit's own platform plugins keep theirs.
+    static const qb::dynlib::Library wayland = qb::dynlib::open("libwayland-client.so.0");
+    static const auto connect = qb::dynlib::symbol<Connect>(wayland, "wl_display_connect");
+    static const auto disconnect = qb::dynlib::symbol<Disconnect>(wayland, "wl_display_disconnect");
     if (!connect || !disconnect)
         return false;
     void* display = connect(nullptr);
@@ -123,7 +90,7 @@ struct KnownPlatform
     enum Server { None, X11, Wayland } server;
 };
 
-const KnownPlatform knownPlatforms[] = {
+const KnownPlatform kKnownPlatforms[] = {
     {"xcb", "libqxcb.so", KnownPlatform::X11},
     {"wayland", "libqwayland-generic.so", KnownPlatform::Wayland},
     {"wayland-egl", "libqwayland-egl.so", KnownPlatform::Wayland},
@@ -133,7 +100,7 @@ const KnownPlatform knownPlatforms[] = {
 
 const KnownPlatform* knownPlatform(const QByteArray& key)
 {
-    for (const KnownPlatform& p : knownPlatforms)
+    for (const KnownPlatform& p : kKnownPlatforms)
         if (key == p.key)
             return &p;
     return nullptr;
@@ -210,6 +177,6 @@ std::string startablePlatform(uint32_t x11Parent)
 void releaseDisplayProbe()
 {
     if (heldConnection)
-        xcb().disconnect(heldConnection);
+        xcbLibrary().disconnect(heldConnection);
     heldConnection = nullptr;
 }

@@ -3,54 +3,16 @@
 
 #if defined(__linux__) || defined(__unix__)
 #include <cstdlib>
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
-namespace {
-
-// The few libxcb functions used here, resolved from the library that the toolkit's X11 platform
-// already has loaded (or loaded here on first use; never unloaded).
-struct Xcb
-{
-    decltype(&xcb_get_geometry) getGeometry = nullptr;
-    decltype(&xcb_get_geometry_reply) getGeometryReply = nullptr;
-    decltype(&xcb_translate_coordinates) translateCoordinates = nullptr;
-    decltype(&xcb_translate_coordinates_reply) translateCoordinatesReply = nullptr;
-
-    bool complete() const
-    {
-        return getGeometry && getGeometryReply && translateCoordinates && translateCoordinatesReply;
-    }
-};
-
-const Xcb& xcb()
-{
-    static const Xcb functions = [] {
-        Xcb f;
-        void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return f;
-        f.getGeometry =
-            reinterpret_cast<decltype(f.getGeometry)>(dlsym(library, "xcb_get_geometry"));
-        f.getGeometryReply = reinterpret_cast<decltype(f.getGeometryReply)>(
-            dlsym(library, "xcb_get_geometry_reply"));
-        f.translateCoordinates = reinterpret_cast<decltype(f.translateCoordinates)>(
-            dlsym(library, "xcb_translate_coordinates"));
-        f.translateCoordinatesReply = reinterpret_cast<decltype(f.translateCoordinatesReply)>(
-            dlsym(library, "xcb_translate_coordinates_reply"));
-        return f;
-    }();
-    return functions;
-}
-
-} // namespace
+#include "xcb_library.h"
 
 bool nativeWindowRect(void* connection, uint32_t window, NativeWindowRect* rect)
 {
     if (!connection || window == 0 || !rect)
         return false;
-    const Xcb& x = xcb();
-    if (!x.complete())
+    const XcbLibrary& x = xcbLibrary();
+    if (!x.canMeasure())
         return false;
     auto* c = static_cast<xcb_connection_t*>(connection);
 

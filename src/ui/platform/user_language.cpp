@@ -7,15 +7,15 @@ uint8_t primaryLanguageOf(QLocale::Language language)
 {
     switch (language) {
     case QLocale::German:
-        return PrimaryLanguageGerman;
+        return kPrimaryLanguageGerman;
     case QLocale::English:
-        return PrimaryLanguageEnglish;
+        return kPrimaryLanguageEnglish;
     case QLocale::French:
-        return PrimaryLanguageFrench;
+        return kPrimaryLanguageFrench;
     case QLocale::Japanese:
-        return PrimaryLanguageJapanese;
+        return kPrimaryLanguageJapanese;
     default:
-        return PrimaryLanguageNeutral;
+        return kPrimaryLanguageNeutral;
     }
 }
 

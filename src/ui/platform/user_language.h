@@ -7,11 +7,11 @@
 
 #include <QLocale>
 
-inline constexpr uint8_t PrimaryLanguageNeutral = 0x00;
-inline constexpr uint8_t PrimaryLanguageGerman = 0x07;
-inline constexpr uint8_t PrimaryLanguageEnglish = 0x09;
-inline constexpr uint8_t PrimaryLanguageFrench = 0x0C;
-inline constexpr uint8_t PrimaryLanguageJapanese = 0x11;
+inline constexpr uint8_t kPrimaryLanguageNeutral = 0x00;
+inline constexpr uint8_t kPrimaryLanguageGerman = 0x07;
+inline constexpr uint8_t kPrimaryLanguageEnglish = 0x09;
+inline constexpr uint8_t kPrimaryLanguageFrench = 0x0C;
+inline constexpr uint8_t kPrimaryLanguageJapanese = 0x11;
 
 // The primary language number of a toolkit language; neutral (0) for one without a number here.
 uint8_t primaryLanguageOf(QLocale::Language language);

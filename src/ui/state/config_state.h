@@ -49,18 +49,20 @@ private:
     QMap<QString, ConfigEntry> entries_;
 };
 
-// State keys. Every control is bound to one of these texts, never to a settings field.
-namespace StateKey {
-inline const QString AudioType = QStringLiteral("Audio Type");
-inline const QString RestorePreset = QStringLiteral("Restore Preset");
-inline const QString Layer = QStringLiteral("Layer");
-inline const QString Mode = QStringLiteral("Mode");
-inline const QString AudioFrequency = QStringLiteral("Audio Frequency");
-inline const QString Bitrate = QStringLiteral("Bitrate");
-inline const QString PsychModel = QStringLiteral("Psych Model");
-inline const QString Emphasis = QStringLiteral("Emphasis");
-inline const QString Private = QStringLiteral("Private");
-inline const QString ErrorProtection = QStringLiteral("Error Protection");
-inline const QString Copyright = QStringLiteral("Copyright");
-inline const QString Original = QStringLiteral("Original");
-} // namespace StateKey
+// State keys. Every control is bound to one of these texts, never to a settings field. They are
+// the names of an enumeration (of texts), hence named like enumerators.
+struct StateKey
+{
+    static inline const QString AudioType = QStringLiteral("Audio Type");
+    static inline const QString RestorePreset = QStringLiteral("Restore Preset");
+    static inline const QString Layer = QStringLiteral("Layer");
+    static inline const QString Mode = QStringLiteral("Mode");
+    static inline const QString AudioFrequency = QStringLiteral("Audio Frequency");
+    static inline const QString Bitrate = QStringLiteral("Bitrate");
+    static inline const QString PsychModel = QStringLiteral("Psych Model");
+    static inline const QString Emphasis = QStringLiteral("Emphasis");
+    static inline const QString Private = QStringLiteral("Private");
+    static inline const QString ErrorProtection = QStringLiteral("Error Protection");
+    static inline const QString Copyright = QStringLiteral("Copyright");
+    static inline const QString Original = QStringLiteral("Original");
+};

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -17,6 +16,9 @@
 
 #include "enc_messages.h"
 #include "enc_tables.h"
+#include <string>
+
+#include "dynlib.h"
 #include "qb_enc_mpa.h"
 
 namespace enc_test {
@@ -24,22 +26,16 @@ namespace enc_test {
 // The library as the module binds it: by file name, its two functions by symbol.
 struct EncLibrary
 {
-    void* handle = nullptr;
+    qb::dynlib::Library handle;
+    std::string error; // why the library did not load
     MPAAudioDefaultsFn defaults = nullptr;
     MPAAudioChkSettingsFn check = nullptr;
 
     EncLibrary()
     {
-        handle = dlopen(QB_ENC_MPA_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (handle) {
-            defaults = reinterpret_cast<MPAAudioDefaultsFn>(dlsym(handle, MPA_ENC_DEFAULTS_SYMBOL));
-            check = reinterpret_cast<MPAAudioChkSettingsFn>(dlsym(handle, MPA_ENC_CHECK_SYMBOL));
-        }
-    }
-    ~EncLibrary()
-    {
-        if (handle)
-            dlclose(handle);
+        handle = qb::dynlib::open(QB_ENC_MPA_PATH, &error);
+        defaults = qb::dynlib::symbol<MPAAudioDefaultsFn>(handle, MPA_ENC_DEFAULTS_SYMBOL);
+        check = qb::dynlib::symbol<MPAAudioChkSettingsFn>(handle, MPA_ENC_CHECK_SYMBOL);
     }
     EncLibrary(const EncLibrary&) = delete;
     EncLibrary& operator=(const EncLibrary&) = delete;
@@ -52,7 +48,7 @@ enum class Kind { Error, Warning, Info };
 struct Captured
 {
     Kind kind;
-    int id;       // index into qb_enc::kMessageFormats, -1 when the format is not in the list
+    int id;       // index into qb::enc::kMessageFormats, -1 when the format is not in the list
     QString text; // as formatted by printf
 };
 
@@ -73,8 +69,8 @@ inline unsigned& givenHandlers()
 
 inline int messageId(const char* format)
 {
-    for (int i = 0; i < qb_enc::MessageCount; ++i) {
-        if (std::strcmp(format, qb_enc::kMessageFormats[i]) == 0)
+    for (int i = 0; i < qb::enc::MessageCount; ++i) {
+        if (std::strcmp(format, qb::enc::kMessageFormats[i]) == 0)
             return i;
     }
     return -1;
@@ -137,7 +133,7 @@ inline QStringList idsOf(Kind kind)
     QStringList ids;
     for (const Captured& m : captured()) {
         if (m.kind == kind)
-            ids << (m.id >= 0 ? QString::fromLatin1(qb_enc::kMessageNames[m.id])
+            ids << (m.id >= 0 ? QString::fromLatin1(qb::enc::kMessageNames[m.id])
                               : QStringLiteral("<not in the list: %1>").arg(m.text));
     }
     return ids;
@@ -209,7 +205,7 @@ struct SettingsCase
         s->audio_frequency = frequency;
         return s;
     }
-    int channels() const { return mode == qb_enc::ModeMono ? 1 : 2; }
+    int channels() const { return mode == qb::enc::ModeMono ? 1 : 2; }
 };
 
 } // namespace enc_test

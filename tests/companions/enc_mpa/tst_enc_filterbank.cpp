@@ -26,7 +26,7 @@ public:
                 n_[i][k] = std::cos((16 + i) * (2 * k + 1) * M_PI / 64.0);
         }
         for (int i = 0; i < 512; ++i)
-            d_[i] = 32.0 * qb_dsp::kAnalysisWindowUnits[i] * qb_dsp::kAnalysisWindowUnit;
+            d_[i] = 32.0 * qb::dsp::kAnalysisWindowUnits[i] * qb::dsp::kAnalysisWindowUnit;
     }
 
     void block(const float s[32], double out[32])
@@ -63,7 +63,7 @@ private:
 // Analysis then synthesis of the whole signal (a multiple of 32 samples long).
 std::vector<double> throughBothBanks(const std::vector<float>& x)
 {
-    qb_dsp::AnalysisFilterbank analysis;
+    qb::dsp::AnalysisFilterbank analysis;
     Synthesis synthesis;
     std::vector<double> y(x.size());
     for (size_t at = 0; at + 32 <= x.size(); at += 32) {
@@ -98,7 +98,7 @@ private slots:
     // subband samples of amplitude 1).
     void windowIsTheTable()
     {
-        const float* c = qb_dsp::analysisWindow();
+        const float* c = qb::dsp::analysisWindow();
         QCOMPARE(c[0], 0.0f);
         double sum = 0.0;
         for (int i = 0; i < 512; ++i) {

@@ -75,10 +75,10 @@ bool kindsConsistent()
     for (const Captured& m : captured()) {
         if (m.id < 0)
             return false;
-        const auto id = static_cast<qb_enc::Message>(m.id);
-        const bool fits = (m.kind == Kind::Error && qb_enc::isError(id)) ||
-                          (m.kind == Kind::Warning && qb_enc::isWarning(id)) ||
-                          (m.kind == Kind::Info && qb_enc::isInfo(id));
+        const auto id = static_cast<qb::enc::Message>(m.id);
+        const bool fits = (m.kind == Kind::Error && qb::enc::isError(id)) ||
+                          (m.kind == Kind::Warning && qb::enc::isWarning(id)) ||
+                          (m.kind == Kind::Info && qb::enc::isInfo(id));
         if (!fits)
             return false;
     }
@@ -103,24 +103,24 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(lib.ok(), dlerror()); }
+    void initTestCase() { QVERIFY2(lib.ok(), lib.error.c_str()); }
 
     void exportsOnlyTheProtocol()
     {
-        QVERIFY(dlsym(lib.handle, "mpegOutAudioDefaults"));
-        QVERIFY(dlsym(lib.handle, "mpegOutAudioChkSettings"));
+        QVERIFY(qb::dynlib::symbol<void*>(lib.handle, "mpegOutAudioDefaults"));
+        QVERIFY(qb::dynlib::symbol<void*>(lib.handle, "mpegOutAudioChkSettings"));
         // The library's own functions stay hidden.
-        QVERIFY(!dlsym(lib.handle, "_ZN6qb_enc10findPresetEi"));
+        QVERIFY(!qb::dynlib::symbol<void*>(lib.handle, "_ZN2qb3enc10findPresetEi"));
     }
 
     void messageList()
     {
         std::set<std::string> seen;
-        for (int i = 0; i < qb_enc::MessageCount; ++i) {
-            const char* format = qb_enc::kMessageFormats[i];
-            const QByteArray what = QByteArray(qb_enc::kMessageNames[i]) + ": " + format;
+        for (int i = 0; i < qb::enc::MessageCount; ++i) {
+            const char* format = qb::enc::kMessageFormats[i];
+            const QByteArray what = QByteArray(qb::enc::kMessageNames[i]) + ": " + format;
             QVERIFY2(format[0] != '\0', what);
-            QVERIFY2(qb_enc::formatConversionCount(format) >= 0, what);
+            QVERIFY2(qb::enc::formatConversionCount(format) >= 0, what);
             QVERIFY2(std::strpbrk(format, "\n\r\t") == nullptr, what);
             QVERIFY2(format[std::strlen(format) - 1] != ' ', what);
             QVERIFY2(std::strlen(format) <= 72, what);
@@ -129,10 +129,10 @@ private slots:
             // Translations are looked up by the format's text, so no two may be equal.
             QVERIFY2(seen.insert(format).second, what);
         }
-        QCOMPARE(qb_enc::kErrorCount > 0 && qb_enc::kWarningCount > 0, true);
-        QVERIFY(qb_enc::isError(qb_enc::ErrNoSettings));
-        QVERIFY(qb_enc::isWarning(qb_enc::WrnPrivateBit));
-        QVERIFY(qb_enc::isInfo(qb_enc::InfStream));
+        QCOMPARE(qb::enc::kErrorCount > 0 && qb::enc::kWarningCount > 0, true);
+        QVERIFY(qb::enc::isError(qb::enc::ErrNoSettings));
+        QVERIFY(qb::enc::isWarning(qb::enc::WrnPrivateBit));
+        QVERIFY(qb::enc::isInfo(qb::enc::InfStream));
     }
 
     void conversionSequence_data()
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QByteArray, conversions);
         QByteArray got;
         for (int n = 0;; ++n) {
-            const char letter = qb_enc::formatConversion(format.constData(), n);
+            const char letter = qb::enc::formatConversion(format.constData(), n);
             if (letter == 0)
                 break;
             got += letter;
@@ -163,7 +163,7 @@ private slots:
                 break;
         }
         QCOMPARE(got, conversions);
-        QCOMPARE(qb_enc::formatConversionCount(format.constData()),
+        QCOMPARE(qb::enc::formatConversionCount(format.constData()),
                  conversions.contains('?') ? -1 : int(conversions.size()));
     }
 

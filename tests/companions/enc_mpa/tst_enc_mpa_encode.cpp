@@ -35,19 +35,17 @@ struct EncoderApi
     MPAEncoderFlushFn flush = nullptr;
     MPAEncoderCloseFn close = nullptr;
 
-    explicit EncoderApi(void* handle)
+    explicit EncoderApi(const qb::dynlib::Library& handle)
     {
         if (!handle)
             return;
-        version =
-            reinterpret_cast<MPAEncoderApiVersionFn>(dlsym(handle, MPA_ENC_API_VERSION_SYMBOL));
-        open = reinterpret_cast<MPAEncoderOpenFn>(dlsym(handle, MPA_ENC_OPEN_SYMBOL));
-        info = reinterpret_cast<MPAEncoderGetInfoFn>(dlsym(handle, MPA_ENC_GET_INFO_SYMBOL));
-        maxOutput =
-            reinterpret_cast<MPAEncoderMaxOutputFn>(dlsym(handle, MPA_ENC_MAX_OUTPUT_SYMBOL));
-        feed = reinterpret_cast<MPAEncoderFeedFn>(dlsym(handle, MPA_ENC_FEED_SYMBOL));
-        flush = reinterpret_cast<MPAEncoderFlushFn>(dlsym(handle, MPA_ENC_FLUSH_SYMBOL));
-        close = reinterpret_cast<MPAEncoderCloseFn>(dlsym(handle, MPA_ENC_CLOSE_SYMBOL));
+        version = qb::dynlib::symbol<MPAEncoderApiVersionFn>(handle, MPA_ENC_API_VERSION_SYMBOL);
+        open = qb::dynlib::symbol<MPAEncoderOpenFn>(handle, MPA_ENC_OPEN_SYMBOL);
+        info = qb::dynlib::symbol<MPAEncoderGetInfoFn>(handle, MPA_ENC_GET_INFO_SYMBOL);
+        maxOutput = qb::dynlib::symbol<MPAEncoderMaxOutputFn>(handle, MPA_ENC_MAX_OUTPUT_SYMBOL);
+        feed = qb::dynlib::symbol<MPAEncoderFeedFn>(handle, MPA_ENC_FEED_SYMBOL);
+        flush = qb::dynlib::symbol<MPAEncoderFlushFn>(handle, MPA_ENC_FLUSH_SYMBOL);
+        close = qb::dynlib::symbol<MPAEncoderCloseFn>(handle, MPA_ENC_CLOSE_SYMBOL);
     }
     bool ok() const { return version && open && info && maxOutput && feed && flush && close; }
 };
@@ -269,7 +267,7 @@ class TestEncMpaEncode : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lib.ok(), dlerror());
+        QVERIFY2(lib.ok(), lib.error.c_str());
         QVERIFY(api.ok());
         QVERIFY(dir.isValid());
         // The decoders are part of the test: missing ones fail it (scripts/setup.sh installs them).
@@ -438,7 +436,7 @@ private slots:
         const Encoded r = encode(api, setup, input, format, frames);
         QCOMPARE(r.open, 0);
         QVERIFY(r.ok);
-        const int kbps = qb_enc::bitrateKbps(setup.layer, setup.index, setup.frequency);
+        const int kbps = qb::enc::bitrateKbps(setup.layer, setup.index, setup.frequency);
         QCOMPARE(r.info.layer, setup.layer);
         QCOMPARE(r.info.channels, channels);
         QCOMPARE(r.info.bitrate_kbps, kbps);
@@ -447,7 +445,7 @@ private slots:
         QCOMPARE(r.info.frame_samples, frameSamples);
 
         // Every frame's header.
-        const bool lsf = qb_enc::isLsfFrequency(setup.frequency);
+        const bool lsf = qb::enc::isLsfFrequency(setup.frequency);
         int count = 0, padded = 0, plainInJoint = 0, jointFrames = 0;
         size_t at = 0;
         while (at + 4 <= r.bytes.size()) {
@@ -462,11 +460,11 @@ private slots:
             QCOMPARE(h.rateCode(), rateCodeOf(setup.frequency));
             QCOMPARE(h.privateBit(), setup.extension);
             // A joint stereo stream holds plain stereo frames where no intensity is needed.
-            if (setup.mode == qb_enc::ModeJointStereo && h.mode() == qb_enc::ModeStereo)
+            if (setup.mode == qb::enc::ModeJointStereo && h.mode() == qb::enc::ModeStereo)
                 ++plainInJoint;
             else
                 QCOMPARE(h.mode(), setup.mode);
-            if (h.mode() != qb_enc::ModeJointStereo)
+            if (h.mode() != qb::enc::ModeJointStereo)
                 QCOMPARE(h.modeExtension(), 0);
             else
                 jointFrames += setup.layer == 1 ? 1 : 0;
@@ -477,7 +475,7 @@ private slots:
             QVERIFY(at + static_cast<size_t>(length) <= r.bytes.size());
             if (setup.layer == 1 && h.crc()) {
                 const int bound =
-                    h.mode() == qb_enc::ModeJointStereo ? 4 * (h.modeExtension() + 1) : 32;
+                    h.mode() == qb::enc::ModeJointStereo ? 4 * (h.modeExtension() + 1) : 32;
                 QCOMPARE(uint16_t((f[4] << 8) | f[5]), layer1Crc(f, channels, bound));
             }
             padded += h.padding();
@@ -541,7 +539,7 @@ private slots:
         const Encoded r = encode(api, setup, pcm.data(), MPA_PCM_F32, frames);
         QVERIFY(r.ok);
         const QString file = write("quality.mpa", r.bytes);
-        const Run ff = ffmpegDecode(file, channels, setup.mode != qb_enc::ModeJointStereo);
+        const Run ff = ffmpegDecode(file, channels, setup.mode != qb::enc::ModeJointStereo);
         QVERIFY2(ff.exitCode == 0 && ff.err.isEmpty(), ff.err.constData());
         for (int c = 0; c < channels; ++c) {
             const double snr = sineSnr(pcm, ff.out, channels, c);

@@ -62,9 +62,9 @@ int twolameFrameLength(int hz, int mode, int kbps)
     twolame_set_in_samplerate(options, hz);
     twolame_set_out_samplerate(options, hz);
     twolame_set_mode(options, static_cast<TWOLAME_MPEG_mode>(mode));
-    twolame_set_num_channels(options, mode == qb_enc::ModeMono ? 1 : 2);
+    twolame_set_num_channels(options, mode == qb::enc::ModeMono ? 1 : 2);
     twolame_set_bitrate(options, kbps);
-    twolame_set_version(options, qb_enc::isLsfFrequency(hz) ? TWOLAME_MPEG2 : TWOLAME_MPEG1);
+    twolame_set_version(options, qb::enc::isLsfFrequency(hz) ? TWOLAME_MPEG2 : TWOLAME_MPEG1);
     const int result = twolame_init_params(options);
     const int length = result == 0 ? twolame_get_framelength(options) : -1;
     twolame_close(&options);
@@ -75,7 +75,7 @@ int twolameFrameLength(int hz, int mode, int kbps)
 int reportedFrameSize()
 {
     for (const Captured& m : captured()) {
-        if (m.id == qb_enc::InfFrameSize || m.id == qb_enc::InfFrameSizePadded)
+        if (m.id == qb::enc::InfFrameSize || m.id == qb::enc::InfFrameSizePadded)
             return m.text.section(' ', 2, 2).toInt();
     }
     return -1;
@@ -99,7 +99,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lib.ok(), dlerror());
+        QVERIFY2(lib.ok(), lib.error.c_str());
         qInfo("twolame %s", get_twolame_version());
     }
 
@@ -111,7 +111,7 @@ private slots:
 
         for (int preset : {MPA_PRESET_MPEG1, MPA_PRESET_MPEG2}) {
             for (int hz : {16000, 22050, 24000, 32000, 44100, 48000}) {
-                const bool lsf = qb_enc::isLsfFrequency(hz);
+                const bool lsf = qb::enc::isLsfFrequency(hz);
                 const bool byDesign = preset == MPA_PRESET_MPEG1 && lsf;
                 QTest::addRow("%s at %d Hz%s", preset == MPA_PRESET_MPEG1 ? "MPEG-1" : "MPEG-2", hz,
                               byDesign ? " (MPEG-1 preset rejects LSF by design)" : "")
@@ -142,7 +142,7 @@ private slots:
                 const bool ours =
                     lib.check(&getResource, s.get(), preset, frequency, 0, nullptr) == 0;
 
-                const int kbps = qb_enc::bitrateKbps(2, index, frequency);
+                const int kbps = qb::enc::bitrateKbps(2, index, frequency);
                 int length;
                 {
                     QuietStderr quiet;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Shared pieces of the stream-information library's tests: the library loaded with dlopen, one
-// examination with the bytes it read, an independent frame header decoder, builders of frames
-// and of box/packet structures, and a runner for the command-line tools that make media files.
+// Shared pieces of the stream-information library's tests: the library loaded through the
+// loader, one examination with the bytes it read, an independent frame header decoder, builders
+// of frames and of box/packet structures, and a runner for the command-line tools that make media
+// files.
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QStringList>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "dynlib.h"
 #include "mpa_bitrates.h"
 #include "mpegin.h"
 
@@ -32,25 +33,18 @@ public:
     MpegInLibrary()
     {
         const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_mpegin.so";
-        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        init = reinterpret_cast<MPAStreamInfoInitFn>(dlsym(handle, MPA_MPEGIN_INIT_SYMBOL));
-        getInfo = reinterpret_cast<MPAStreamGetInfoFn>(dlsym(handle, MPA_MPEGIN_INFO_SYMBOL));
-        reasonText =
-            reinterpret_cast<MPAStreamReasonTextFn>(dlsym(handle, MPA_MPEGIN_REASON_SYMBOL));
-    }
-    ~MpegInLibrary()
-    {
-        if (handle)
-            dlclose(handle);
+        handle = qb::dynlib::open(path.toStdString(), &error);
+        init = qb::dynlib::symbol<MPAStreamInfoInitFn>(handle, MPA_MPEGIN_INIT_SYMBOL);
+        getInfo = qb::dynlib::symbol<MPAStreamGetInfoFn>(handle, MPA_MPEGIN_INFO_SYMBOL);
+        reasonText = qb::dynlib::symbol<MPAStreamReasonTextFn>(handle, MPA_MPEGIN_REASON_SYMBOL);
     }
     MpegInLibrary(const MpegInLibrary&) = delete;
     MpegInLibrary& operator=(const MpegInLibrary&) = delete;
 
     bool isValid() const { return init && getInfo && reasonText; }
 
-    void* handle = nullptr;
+    qb::dynlib::Library handle;
+    std::string error; // why the library did not load
     MPAStreamInfoInitFn init = nullptr;
     MPAStreamGetInfoFn getInfo = nullptr;
     MPAStreamReasonTextFn reasonText = nullptr;

@@ -60,7 +60,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lib.isValid(), dlerror());
+        QVERIFY2(lib.isValid(), lib.error.c_str());
         QVERIFY(dir.isValid());
     }
 

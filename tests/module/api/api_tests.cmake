@@ -4,16 +4,19 @@ qb_add_qtest(tst_entry_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_entry_table.c
              LIBS Qt6::Core ${CMAKE_DL_LIBS})
 add_dependencies(tst_entry_table qb_config_mpa)
 
-# Media paths reach a stand-in stream library, placed first in the search order under the first
-# candidate's name.
+# Media paths reach a stand-in stream library under the first candidate's name. Companions are
+# taken from the module's own folder first, so the test loads a module from a folder of its own,
+# a copy of lib/ where the stand-in lies beside the module as qb_mfimport.so.
 set(import_double_dir ${CMAKE_BINARY_DIR}/tests/doubles/as_mfimport)
-add_custom_command(OUTPUT ${import_double_dir}/qb_mfimport.so
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${import_double_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:mpegin_double> ${import_double_dir}/qb_mfimport.so
-    DEPENDS mpegin_double)
-add_custom_target(import_double_copy DEPENDS ${import_double_dir}/qb_mfimport.so)
+add_custom_command(OUTPUT ${import_double_dir}/lib/qb_mfimport.so
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${import_double_dir}/lib
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qb_config_mpa> $<TARGET_FILE:qb_config_mpa_ui>
+            ${import_double_dir}/lib
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:mpegin_double> ${import_double_dir}/lib/qb_mfimport.so
+    DEPENDS mpegin_double qb_config_mpa qb_config_mpa_ui)
+add_custom_target(import_double_copy DEPENDS ${import_double_dir}/lib/qb_mfimport.so)
 qb_add_qtest(tst_load_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_load_save.cpp
-             LIBS Qt6::Core ${CMAKE_DL_LIBS} ENV LD_LIBRARY_PATH=${import_double_dir})
+             LIBS Qt6::Core ${CMAKE_DL_LIBS} ENV QB_BUILD_DIR=${import_double_dir})
 add_dependencies(tst_load_save qb_config_mpa import_double_copy)
 
 qb_add_qtest(tst_relative_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relative_load.cpp

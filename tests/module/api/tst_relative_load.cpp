@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
-#include <dlfcn.h>
 
+#include "dynlib.h"
 #include "qb_config_mpa.h"
 
 class TestRelativeLoad : public QObject
@@ -20,16 +20,17 @@ private Q_SLOTS:
 void TestRelativeLoad::dialogLibraryFoundAfterTheWorkingFolderChanged()
 {
     const QString build = qEnvironmentVariable("QB_BUILD_DIR");
-    const QByteArray uiPath = QFile::encodeName(build + "/lib/qb_config_mpa_ui.so");
-    QVERIFY2(!dlopen(uiPath.constData(), RTLD_NOW | RTLD_NOLOAD), "loaded before the test");
+    const std::string uiPath = QFile::encodeName(build + "/lib/qb_config_mpa_ui.so").toStdString();
+    QVERIFY2(!qb::dynlib::isLoaded(uiPath), "loaded before the test");
 
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(build));
-    void* module = dlopen("./lib/qb_config_mpa.so", RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    qb::dynlib::Library module = qb::dynlib::open("./lib/qb_config_mpa.so", &why);
     QTemporaryDir elsewhere;
     QVERIFY(QDir::setCurrent(elsewhere.path()));
-    QVERIFY2(module, dlerror());
-    auto getApi = reinterpret_cast<MPAConfigGetAPIExtFn>(dlsym(module, "MPAConfigGetAPIExt"));
+    QVERIFY2(module, why.c_str());
+    auto getApi = qb::dynlib::symbol<MPAConfigGetAPIExtFn>(module, "MPAConfigGetAPIExt");
     QVERIFY(getApi);
     auto dialog = reinterpret_cast<MPAConfigDialogFn>(getApi(MPA_ENTRY_DIALOG));
     QVERIFY(dialog);
@@ -40,12 +41,10 @@ void TestRelativeLoad::dialogLibraryFoundAfterTheWorkingFolderChanged()
     MPASettings settings;
     std::memset(&settings, 0, sizeof settings);
     QCOMPARE(dialog(&settings, BasicPageFlag, nullptr), MPA_DIALOG_NOT_SHOWN);
-    void* ui = dlopen(uiPath.constData(), RTLD_NOW | RTLD_NOLOAD);
-    QVERIFY2(ui, "the dialog library was looked for in the new working folder");
-    dlclose(ui);
+    QVERIFY2(qb::dynlib::isLoaded(uiPath),
+             "the dialog library was looked for in the new working folder");
 
     QVERIFY(QDir::setCurrent(working));
-    dlclose(module);
 }
 
 QTEST_GUILESS_MAIN(TestRelativeLoad)

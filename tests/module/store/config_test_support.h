@@ -60,10 +60,10 @@ inline QStringList dump(const ConfigLine* lines)
     for (const ConfigLine* line = lines; line; line = line->next) {
         const QString name = QString::fromLatin1(line->name);
         switch (line->kind) {
-        case CfgSectionLine:
+        case kCfgSectionLine:
             out << QStringLiteral("S|%1|%2").arg(name, QString::fromLatin1(line->comment));
             break;
-        case CfgKeyLine:
+        case kCfgKeyLine:
             out << QStringLiteral("K|%1|%2|%3")
                        .arg(name, QString::fromLatin1(line->value),
                             QString::fromLatin1(line->comment));

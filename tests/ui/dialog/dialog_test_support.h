@@ -11,10 +11,10 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "basic_page.h"
 #include "companion_binding.h"
+#include "dynlib.h"
 #include "fake_encoder.h"
 #include "load_save.h"
 #include "message_log.h"
@@ -33,24 +33,18 @@ class FakeEncoder
 public:
     bool open()
     {
-        handle = dlopen("qb_enc_mpa.so", RTLD_NOW);
+        handle = qb::dynlib::open("qb_enc_mpa.so");
         if (!handle)
             return false;
-        auto get =
-            reinterpret_cast<FakeEncoderControlFn>(dlsym(handle, FAKE_ENCODER_CONTROL_SYMBOL));
+        auto get = qb::dynlib::symbol<FakeEncoderControlFn>(handle, FAKE_ENCODER_CONTROL_SYMBOL);
         control = get ? get() : nullptr;
         return control != nullptr;
-    }
-    ~FakeEncoder()
-    {
-        if (handle)
-            dlclose(handle);
     }
     // True when the binding's check function is this library's.
     bool isBound() const
     {
         return handle && reinterpret_cast<void*>(boundAudioChkSettings()) ==
-                             dlsym(handle, MPA_ENC_CHECK_SYMBOL);
+                             qb::dynlib::symbol<void*>(handle, MPA_ENC_CHECK_SYMBOL);
     }
     // Accepts everything without a message; defaults all zero.
     void reset() { *control = FakeEncoderControl{}; }
@@ -63,7 +57,7 @@ public:
     FakeEncoderControl* control = nullptr;
 
 private:
-    void* handle = nullptr;
+    qb::dynlib::Library handle;
 };
 
 // Binds the companion libraries for a test run and releases them at its end.

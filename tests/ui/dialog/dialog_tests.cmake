@@ -7,9 +7,10 @@
 set(QB_FAKE_ENCODER_DIR ${QB_TEST_OUTPUT_DIRECTORY}/fake_encoder)
 add_library(qb_test_fake_encoder MODULE ${CMAKE_CURRENT_LIST_DIR}/fake_encoder.cpp
             ${CMAKE_CURRENT_LIST_DIR}/fake_encoder.h)
+target_link_libraries(qb_test_fake_encoder PRIVATE qb::warnings)
 set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_enc_mpa
                       LIBRARY_OUTPUT_DIRECTORY ${QB_FAKE_ENCODER_DIR})
-target_link_libraries(qb_test_fake_encoder PRIVATE qb::shared)
+target_link_libraries(qb_test_fake_encoder PRIVATE qb::abi)
 
 foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
              tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows

@@ -4,6 +4,7 @@ set(entry_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # A host without an application object: drives the built module from a child process.
 add_executable(dialog_entry_probe ${entry_dir}/dialog_entry_probe.cpp)
+target_link_libraries(dialog_entry_probe PRIVATE qb::warnings)
 set_target_properties(dialog_entry_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       ${QB_TEST_OUTPUT_DIRECTORY})
 target_include_directories(dialog_entry_probe PRIVATE ${PROJECT_SOURCE_DIR}/include

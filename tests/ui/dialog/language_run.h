@@ -27,8 +27,8 @@ struct LanguageRun
     {
         code = qEnvironmentVariable("QB_TEST_LANGUAGE", QStringLiteral("en"));
         const uint8_t language = userPrimaryLanguage();
-        const bool german = language == PrimaryLanguageGerman;
-        const bool japanese = language == PrimaryLanguageJapanese;
+        const bool german = language == kPrimaryLanguageGerman;
+        const bool japanese = language == kPrimaryLanguageJapanese;
         const bool matches = code == QLatin1String("de")   ? german
                              : code == QLatin1String("ja") ? japanese
                                                            : !german && !japanese;

@@ -19,21 +19,10 @@
 
 #include "dialog_test_support.h"
 #include "language_run.h"
+#include "mnemonic_text.h"
 #include "tool_box.h"
 
 namespace {
-
-// A text as a screen reader gets it: a mnemonic's ampersand dropped, "&&" read as "&".
-QString withoutMnemonic(const QString& text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
-            break;
-        plain.append(text.at(i));
-    }
-    return plain;
-}
 
 QString translated(const char* context, const char* source)
 {

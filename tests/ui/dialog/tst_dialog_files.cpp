@@ -545,7 +545,7 @@ void DialogFilesTest::dragEnterBySuffix_data()
     QTest::newRow("clip.MPG") << QList<QUrl>{file("clip.MPG")} << true;
     QTest::newRow("settings.ini") << QList<QUrl>{file("settings.ini")} << true;
     QTest::newRow("settings.CFG") << QList<QUrl>{file("settings.CFG")} << true;
-    for (const char* suffix : qb::files::mediaExtensions)
+    for (const char* suffix : qb::files::kMediaExtensions)
         QTest::addRow("stream .%s", suffix)
             << QList<QUrl>{file((QByteArray("clip.") + suffix).constData())} << true;
     QTest::newRow("notes.txt") << QList<QUrl>{file("notes.txt")} << false;

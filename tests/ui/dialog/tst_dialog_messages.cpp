@@ -155,10 +155,10 @@ void DialogMessagesTest::longMessagesAreCut()
 {
     const QByteArray longText(2000, 'x');
     err_printf("%s", longText.constData());
-    QCOMPARE(log.errorText().size(), MessageTextLimit + 1);
-    QCOMPARE(log.errorText(), QString(MessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
+    QCOMPARE(log.errorText().size(), kMessageTextLimit + 1);
+    QCOMPARE(log.errorText(), QString(kMessageTextLimit, QLatin1Char('x')) + QLatin1Char('\n'));
 
-    const QByteArray exact(MessageTextLimit, 'y');
+    const QByteArray exact(kMessageTextLimit, 'y');
     wrn_printf("%s", exact.constData());
     QCOMPARE(log.warningText(), QString::fromLatin1(exact) + QLatin1Char('\n'));
 
@@ -167,7 +167,7 @@ void DialogMessagesTest::longMessagesAreCut()
     MPAEncoderDlg dlg(&record, 0);
     fake.addMessage("inf_printf", "%d: %s", FakeIntAndTextArgs, 12345, longText.constData());
     QVERIFY(DlgAccess::checkSettings(dlg));
-    QCOMPARE(DlgAccess::messages(dlg).infoText().size(), MessageTextLimit + 1);
+    QCOMPARE(DlgAccess::messages(dlg).infoText().size(), kMessageTextLimit + 1);
     QVERIFY(DlgAccess::messages(dlg).infoText().startsWith(QStringLiteral("12345: xxx")));
 }
 

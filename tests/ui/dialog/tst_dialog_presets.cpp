@@ -234,9 +234,9 @@ void DialogPresetsTest::streamTypeNormalisation_data()
         const int preset = entry.section(QLatin1Char(':'), 1, 1).toInt();
         // Each row is named for the preset it gives (the untranslated name).
         QByteArray name = "code " + QByteArray::number(preset) + ", no preset";
-        for (int i = 0; i < presetDefinitionCount; ++i) {
-            if (presetDefinitions[i].number == preset)
-                name = presetDefinitions[i].name;
+        for (int i = 0; i < kPresetDefinitionCount; ++i) {
+            if (kPresetDefinitions[i].number == preset)
+                name = kPresetDefinitions[i].name;
         }
         QTest::addRow("%s is %s", entry.section(QLatin1Char(':'), 0, 0).toLatin1().constData(),
                       name.constData())
@@ -263,8 +263,8 @@ void DialogPresetsTest::streamTypeTableLandsOnPresets()
     MPAEncoderDlg dlg(&record, 0);
     const QList<int32_t> presets = DlgAccess::presetIds(dlg).values();
     QSet<int32_t> codes;
-    for (int i = 0; i < streamTypeMappingCount; ++i) {
-        const StreamTypeMapping& m = streamTypeMappings[i];
+    for (int i = 0; i < kStreamTypeMappingCount; ++i) {
+        const StreamTypeMapping& m = kStreamTypeMappings[i];
         QVERIFY2(!codes.contains(m.streamType), qPrintable(QString::number(m.streamType)));
         codes.insert(m.streamType);
         const int32_t once = m.preset;
@@ -272,7 +272,7 @@ void DialogPresetsTest::streamTypeTableLandsOnPresets()
         QVERIFY2(presets.contains(twice),
                  qPrintable(QString("%1 -> %2 -> %3").arg(m.streamType).arg(once).arg(twice)));
     }
-    QCOMPARE(streamTypeMappingCount, 30);
+    QCOMPARE(kStreamTypeMappingCount, 30);
     QCOMPARE(normalizeStreamType(0x1000), MPA_PRESET_MPEG1_VCD);
     QCOMPARE(normalizeStreamType(normalizeStreamType(0x1014)), MPA_PRESET_MPEG2_DVD_VR);
     QCOMPARE(normalizeStreamType(0x2800), MPA_PRESET_AVC_HD);

@@ -72,10 +72,10 @@ void DialogRowsTest::choosingARowSetsItsField_data()
         QList<int> values; // of each row, in table order
     };
     const Table tables[] = {
-        {"layer", "layerList", layerRows, "audio_layer", {1, 2}},
-        {"mode", "modeList", modeRows, "audio_mode", {0, 1, 2, 3}},
-        {"psychoacoustic model", "psychList", psychModelRows, "psych_model", {1, 2}},
-        {"emphasis", "emphasisList", emphasisRows, "emphasis", {0, 1, 3}},
+        {"layer", "layerList", kLayerRows, "audio_layer", {1, 2}},
+        {"mode", "modeList", kModeRows, "audio_mode", {0, 1, 2, 3}},
+        {"psychoacoustic model", "psychList", kPsychModelRows, "psych_model", {1, 2}},
+        {"emphasis", "emphasisList", kEmphasisRows, "emphasis", {0, 1, 3}},
     };
     for (const Table& table : tables) {
         int count = 0;

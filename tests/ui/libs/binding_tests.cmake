@@ -3,7 +3,8 @@
 set(doubles_dir ${CMAKE_BINARY_DIR}/tests/doubles)
 function(qb_add_double name source)
     add_library(${name} MODULE ${source})
-    target_link_libraries(${name} PRIVATE qb::shared)
+    target_link_libraries(${name} PRIVATE qb::warnings)
+    target_link_libraries(${name} PRIVATE qb::abi)
     target_compile_definitions(${name} PRIVATE ${ARGN})
     set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${doubles_dir})
 endfunction()
@@ -17,6 +18,7 @@ qb_add_double(mpegin_double ${CMAKE_CURRENT_LIST_DIR}/doubles/mpegin_double.cpp)
 
 # The probe has no run path, so LD_LIBRARY_PATH alone decides what it finds.
 add_executable(binding_probe ${CMAKE_CURRENT_LIST_DIR}/binding_probe.cpp)
+target_link_libraries(binding_probe PRIVATE qb::warnings)
 target_link_libraries(binding_probe PRIVATE qb::ui_libs qb::module_api)
 set_target_properties(binding_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY}
                       SKIP_BUILD_RPATH ON)

@@ -9,8 +9,8 @@
 #include <QJsonObject>
 #include <QTranslator>
 #include <cstdio>
-#include <dlfcn.h>
 
+#include "dynlib.h"
 #include "localization.h"
 #include "user_language.h"
 
@@ -22,10 +22,8 @@ QJsonArray loadedLibraries(const QStringList& folders)
     QJsonArray loaded;
     for (const QString& folder : folders) {
         const QString file = QDir(folder).filePath(QStringLiteral("gui_mpa_localize.so"));
-        if (void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+        if (qb::dynlib::isLoaded(QFile::encodeName(file).toStdString()))
             loaded.append(file);
-            dlclose(handle);
-        }
     }
     return loaded;
 }

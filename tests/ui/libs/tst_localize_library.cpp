@@ -26,7 +26,7 @@ private slots:
 
     void nothingBeforeALanguageIsChosen()
     {
-        QCOMPARE(convert(qb_enc::kMessageFormats[qb_enc::InfFrameSize]),
+        QCOMPARE(convert(qb::enc::kMessageFormats[qb::enc::InfFrameSize]),
                  static_cast<const char*>(nullptr));
     }
 
@@ -35,9 +35,9 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("message");
         for (int language : {MPA_LANGUAGE_GERMAN, MPA_LANGUAGE_JAPANESE}) {
-            for (int m = 0; m < qb_enc::MessageCount; ++m) {
+            for (int m = 0; m < qb::enc::MessageCount; ++m) {
                 QTest::addRow("%s %s", language == MPA_LANGUAGE_GERMAN ? "de" : "jp",
-                              qb_enc::kMessageNames[m])
+                              qb::enc::kMessageNames[m])
                     << language << m;
             }
         }
@@ -47,14 +47,14 @@ private slots:
         QFETCH(int, language);
         QFETCH(int, message);
         setLanguage(language);
-        const char* format = qb_enc::kMessageFormats[message];
+        const char* format = qb::enc::kMessageFormats[message];
         const char* text = convert(format);
         QVERIFY(text);
         // The same conversions in the same order, and nothing the handlers could not format.
-        const int count = qb_enc::formatConversionCount(format);
-        QCOMPARE(qb_enc::formatConversionCount(text), count);
+        const int count = qb::enc::formatConversionCount(format);
+        QCOMPARE(qb::enc::formatConversionCount(text), count);
         for (int n = 0; n < count; ++n)
-            QCOMPARE(qb_enc::formatConversion(text, n), qb_enc::formatConversion(format, n));
+            QCOMPARE(qb::enc::formatConversion(text, n), qb::enc::formatConversion(format, n));
         // Valid UTF-8, one line, no line feed of its own (the handlers add it).
         const QString decoded = QString::fromUtf8(text);
         QCOMPARE(decoded.toUtf8(), QByteArray(text));
@@ -71,10 +71,11 @@ private slots:
         QTest::newRow("German, unknown text") << 7 << QByteArray("Frame size %d byte");
         QTest::newRow("German, trailing line feed") << 7 << QByteArray("Frame size %d bytes\n");
         QTest::newRow("Japanese, empty text") << 17 << QByteArray("");
-        QTest::newRow("English") << 9 << QByteArray(qb_enc::kMessageFormats[qb_enc::InfFrameSize]);
-        QTest::newRow("French") << 12 << QByteArray(qb_enc::kMessageFormats[qb_enc::ErrLayer]);
+        QTest::newRow("English") << 9
+                                 << QByteArray(qb::enc::kMessageFormats[qb::enc::InfFrameSize]);
+        QTest::newRow("French") << 12 << QByteArray(qb::enc::kMessageFormats[qb::enc::ErrLayer]);
         QTest::newRow("German with high bits")
-            << (0x100 | 7) << QByteArray(qb_enc::kMessageFormats[qb_enc::ErrLayer]);
+            << (0x100 | 7) << QByteArray(qb::enc::kMessageFormats[qb::enc::ErrLayer]);
     }
     void unknownFormatsAndLanguages()
     {

@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include "config_state.h"
+#include "mnemonic_text.h"
 #include "value_tables.h"
 
 // Translates (context, UTF-8 source) pairs from a table; everything else stays untranslated.
@@ -31,18 +32,6 @@ public:
 private:
     QHash<QPair<QByteArray, QByteArray>, QString> table;
 };
-
-// A control's text as the user reads it: a mnemonic's ampersand dropped, "&&" read as "&".
-inline QString withoutMnemonic(const QString& text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
-            break;
-        plain.append(text.at(i));
-    }
-    return plain;
-}
 
 // Installs a translator and removes it again when the guard goes.
 class TranslatorGuard

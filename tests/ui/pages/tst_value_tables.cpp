@@ -21,13 +21,13 @@ const char* const* tableRows(Table table)
 {
     switch (table) {
     case Table::Layer:
-        return layerRows;
+        return kLayerRows;
     case Table::Mode:
-        return modeRows;
+        return kModeRows;
     case Table::PsychModel:
-        return psychModelRows;
+        return kPsychModelRows;
     case Table::Emphasis:
-        return emphasisRows;
+        return kEmphasisRows;
     }
     return nullptr;
 }
@@ -130,9 +130,9 @@ void TestValueTables::microSignIsOneLatin1Byte()
 {
     // The source row is narrow Latin-1; the text constant was translated from its UTF-8 form.
     // Both must show the same eight characters, the seventh the micro sign.
-    QCOMPARE(qstrlen(emphasisRows[1]), 8u);
-    QCOMPARE(static_cast<unsigned char>(emphasisRows[1][6]), 0xB5u);
-    const QString shown = rowText(emphasisRows[1]);
+    QCOMPARE(qstrlen(kEmphasisRows[1]), 8u);
+    QCOMPARE(static_cast<unsigned char>(kEmphasisRows[1][6]), 0xB5u);
+    const QString shown = rowText(kEmphasisRows[1]);
     QCOMPARE(shown.size(), 8);
     QCOMPARE(shown.at(6), QChar(0x00B5));
     QCOMPARE(textEmphasis5015(), shown);
@@ -370,7 +370,7 @@ void TestValueTables::everyBitrateRowRoundTrips()
         int layer;
     } pairs[] = {{48000, 1}, {48000, 2}, {22050, 1}, {22050, 2}};
     for (const auto& pair : pairs) {
-        for (int index = 1; index <= BitrateRows; ++index) {
+        for (int index = 1; index <= kBitrateRows; ++index) {
             const QString text = bitrateTextFor(index, pair.frequency, pair.layer);
             QVERIFY(!text.isEmpty());
             QCOMPARE(bitrateIndexFrom(text, pair.frequency, pair.layer), index);

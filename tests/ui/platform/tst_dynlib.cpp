@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <dlfcn.h>
 #include <string>
 
 #include "dynlib.h"
@@ -21,10 +20,7 @@ std::wstring wide(const QString& text)
 // True while the library at path is loaded in this process.
 bool isLoaded(const QString& path)
 {
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    return qb::dynlib::isLoaded(QFile::encodeName(path).toStdString());
 }
 
 } // namespace
@@ -68,7 +64,7 @@ private slots:
         QVERIFY2(!copy.isEmpty(), qPrintable(platformProbeLibrary()));
 
         void* handle = platformLoadLibrary(wide(copy).c_str());
-        QVERIFY2(handle, dlerror());
+        QVERIFY(handle);
         QVERIFY(isLoaded(copy));
         auto directory = reinterpret_cast<PlatformProbeDirectoryFn>(
             platformResolveSymbol(handle, QB_PLATFORM_PROBE_DIRECTORY));

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <dlfcn.h>
 
+#include "dynlib.h"
 #include "module_path.h"
 #include "platform_probe.h"
 
@@ -53,17 +53,15 @@ private slots:
             QVERIFY(QDir::setCurrent(root.path()));
             loadName = "./" + folder + "/qb_platform_probe.so";
         }
-        void* handle = dlopen(QFile::encodeName(loadName).constData(), RTLD_NOW | RTLD_LOCAL);
+        qb::dynlib::Library handle = qb::dynlib::open(QFile::encodeName(loadName).toStdString());
         if (moveAway)
             QVERIFY(QDir::setCurrent(working));
-        auto directory = handle ? reinterpret_cast<PlatformProbeDirectoryFn>(
-                                      dlsym(handle, QB_PLATFORM_PROBE_DIRECTORY))
-                                : nullptr;
+        auto directory =
+            qb::dynlib::symbol<PlatformProbeDirectoryFn>(handle, QB_PLATFORM_PROBE_DIRECTORY);
         char out[4096];
         const int length = directory ? directory(out, sizeof out) : -1;
         QVERIFY(QDir::setCurrent(working));
-        if (handle)
-            dlclose(handle);
+        handle.reset();
         QVERIFY(directory);
         QVERIFY(length > 0);
         // The loader keeps a relative name as it was given: the folder is the one it named when

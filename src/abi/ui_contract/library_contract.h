@@ -24,6 +24,6 @@ struct QbModuleServices
 extern "C" int32_t QB_UI_ENTRY_NAME(const QbModuleServices* module, MPASettings* settings,
                                     uint32_t flags, void* host);
 using QbUiDialogFn = decltype(&QB_UI_ENTRY_NAME);
-inline constexpr const char* qbUiEntrySymbol = QB_EXPORT_STRINGIFY(QB_UI_ENTRY_NAME);
+inline constexpr const char* kUiEntrySymbol = QB_EXPORT_STRINGIFY(QB_UI_ENTRY_NAME);
 // The dialog library's file, beside the module.
-inline constexpr const char* qbUiLibraryFile = "qb_config_mpa_ui.so";
+inline constexpr const char* kUiLibraryFile = "qb_config_mpa_ui.so";

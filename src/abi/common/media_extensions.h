@@ -10,17 +10,17 @@
 
 namespace qb::files {
 
-inline constexpr const char* configExtensions[] = {"cfg", "ini"};
-inline constexpr const char* mediaExtensions[] = {"m2p",  "m2t", "m4p", "mp2", "mp4", "mpa",
-                                                  "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
-inline constexpr std::size_t configExtensionCount = std::size(configExtensions);
-inline constexpr std::size_t mediaExtensionCount = std::size(mediaExtensions);
+inline constexpr const char* kConfigExtensions[] = {"cfg", "ini"};
+inline constexpr const char* kMediaExtensions[] = {"m2p",  "m2t", "m4p", "mp2", "mp4", "mpa",
+                                                   "mpeg", "mpg", "mxf", "trp", "ts",  "ifo"};
+inline constexpr std::size_t kConfigExtensionCount = std::size(kConfigExtensions);
+inline constexpr std::size_t kMediaExtensionCount = std::size(kMediaExtensions);
 
 // Extension i of the settings extensions followed by the media extensions.
 constexpr const char* loadableExtension(std::size_t i)
 {
-    return i < configExtensionCount ? configExtensions[i]
-                                    : mediaExtensions[i - configExtensionCount];
+    return i < kConfigExtensionCount ? kConfigExtensions[i]
+                                     : kMediaExtensions[i - kConfigExtensionCount];
 }
 
 // Whether the "*.ext" patterns of a file-dialog filter name exactly the settings extensions and
@@ -31,7 +31,7 @@ constexpr bool filterNamesLoadableExtensions(const char* filter)
     for (const char* p = filter; *p; ++p) {
         if (p[0] != '*' || p[1] != '.')
             continue;
-        if (next == configExtensionCount + mediaExtensionCount)
+        if (next == kConfigExtensionCount + kMediaExtensionCount)
             return false;
         const char* want = loadableExtension(next++);
         const char* got = p + 2;
@@ -43,7 +43,7 @@ constexpr bool filterNamesLoadableExtensions(const char* filter)
         if (got[i] != ' ' && got[i] != ')')
             return false;
     }
-    return next == configExtensionCount + mediaExtensionCount;
+    return next == kConfigExtensionCount + kMediaExtensionCount;
 }
 
 } // namespace qb::files

@@ -10,7 +10,7 @@
  *     literal percent sign; no flags, widths, precisions or other conversions;
  *   - short English, no trailing line feed (the host appends one);
  *   - a translation must hold the same conversions in the same order
- *     (qb_enc::formatConversion below tells them apart).
+ *     (qb::enc::formatConversion below tells them apart).
  *
  * %s arguments are proper names only (preset names such as "MPEG-2 DVD", audio codings such as
  * "AC-3", the standard "MPEG-1" or "MPEG-2 LSF"), never English words that need translating.
@@ -73,7 +73,7 @@
     QB_ENC_INFOS(X)
 
 #ifdef __cplusplus
-namespace qb_enc {
+namespace qb::enc {
 
 /* Message ids in list order: errors, then warnings, then information. */
 enum Message : int {
@@ -153,7 +153,7 @@ constexpr int formatConversionCount(const char* format)
     return count;
 }
 
-} // namespace qb_enc
+} // namespace qb::enc
 #endif /* __cplusplus */
 
 #endif /* QB_ENC_MESSAGES_H */
