@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dynlib.h"
 #include "media_extensions.h"
 #include "messages.h"
 #include "qb_mpegin.h"
@@ -59,15 +59,6 @@ std::string headOf(const std::string& path, std::size_t max)
     bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return bytes;
 }
-
-struct LibraryCloser
-{
-    void operator()(void* h) const
-    {
-        if (h)
-            dlclose(h);
-    }
-};
 
 } // namespace
 
@@ -127,17 +118,13 @@ bool holdsNoSettings(const std::string& path)
 
 std::string streamCause(const Module& module, const std::string& path)
 {
-    std::unique_ptr<void, LibraryCloser> library(
-        dlopen((moduleFolder(module) + "/qb_mpegin.so").c_str(), RTLD_NOW | RTLD_LOCAL));
-    if (!library)
-        library.reset(dlopen("qb_mpegin.so", RTLD_NOW | RTLD_LOCAL));
+    // The library that says why: qb_mpegin beside the module (the only one with the reason).
+    const qb::dynlib::Library library = qb::dynlib::open(moduleFolder(module) + "/qb_mpegin.so");
     if (!library)
         return text(Msg::CauseNoStreamLibrary);
-    auto init = reinterpret_cast<MPAStreamInfoInitFn>(dlsym(library.get(), MPA_MPEGIN_INIT_SYMBOL));
-    auto getInfo =
-        reinterpret_cast<MPAStreamGetInfoFn>(dlsym(library.get(), MPA_MPEGIN_INFO_SYMBOL));
-    auto reason =
-        reinterpret_cast<MPAStreamReasonTextFn>(dlsym(library.get(), MPA_MPEGIN_REASON_SYMBOL));
+    auto init = qb::dynlib::symbol<MPAStreamInfoInitFn>(library, MPA_MPEGIN_INIT_SYMBOL);
+    auto getInfo = qb::dynlib::symbol<MPAStreamGetInfoFn>(library, MPA_MPEGIN_INFO_SYMBOL);
+    auto reason = qb::dynlib::symbol<MPAStreamReasonTextFn>(library, MPA_MPEGIN_REASON_SYMBOL);
     if (!init || !getInfo || !reason)
         return {};
     auto info = std::make_unique<MPAStreamInfo>();
