@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
-#include <string_view>
 
+#include "dynlib.h"
+#include "format_arguments.h"
 #include "gui_mpa_localize.h"
 #include "stderr_lock.h"
 
@@ -20,52 +20,12 @@ std::vector<CheckMessage> collected;
 MPALocalizeConvertStrFn convertStr = nullptr;
 bool localizationTried = false;
 
-// The argument signature of a printf format: length modifier and conversion of each argument
-// ('*' for a width or precision), so that a translation is used only when it takes the same
-// arguments in the same order. False for a format that ends inside a conversion.
-bool formatArguments(const char* format, std::string& signature)
-{
-    signature.clear();
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::string_view("-+ #0'").find(*p) != std::string_view::npos)
-            ++p;
-        auto number = [&] {
-            if (*p == '*') {
-                signature += "*,";
-                ++p;
-                return;
-            }
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        };
-        number();
-        if (*p == '.') {
-            ++p;
-            number();
-        }
-        while (*p && std::string_view("hljztLq").find(*p) != std::string_view::npos)
-            signature += *p++;
-        if (!*p)
-            return false;
-        signature += *p;
-        signature += ',';
-    }
-    return true;
-}
-
 const char* localized(const char* format)
 {
     if (!format || !convertStr)
         return format;
     const char* converted = convertStr(format);
-    std::string a;
-    std::string b;
-    if (!converted || !formatArguments(format, a) || !formatArguments(converted, b) || a != b)
+    if (!converted || !qb::abi::sameFormatArguments(format, converted))
         return format;
     return converted;
 }
@@ -120,13 +80,13 @@ void setupMessageLocalization(const std::string& folder)
     const int language = userLanguage();
     if (language == 0)
         return;
-    // Loaded for the life of the process: the texts it hands out must stay valid.
-    void* library = dlopen((folder + "/gui_mpa_localize.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Loaded until the process ends: the texts it hands out must stay valid.
+    static qb::dynlib::Library library =
+        qb::dynlib::open(folder + "/" + qb::dynlib::libraryFileName("gui_mpa_localize"));
     if (!library)
         return;
-    convertStr = reinterpret_cast<MPALocalizeConvertStrFn>(dlsym(library, "localizeConvertStr"));
-    auto setLanguage =
-        reinterpret_cast<MPALocalizeSetLanguageFn>(dlsym(library, "localizeSetLanguage"));
+    convertStr = qb::dynlib::symbol<MPALocalizeConvertStrFn>(library, "localizeConvertStr");
+    auto setLanguage = qb::dynlib::symbol<MPALocalizeSetLanguageFn>(library, "localizeSetLanguage");
     if (setLanguage)
         setLanguage(language);
 }
