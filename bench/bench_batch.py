@@ -11,23 +11,12 @@ Also counts the lines each side writes on stderr. Writes one Markdown report.
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def pct(values, p):
-    v = sorted(values)
-    k = (len(v) - 1) * p
-    lo, hi = int(k), min(int(k) + 1, len(v) - 1)
-    return v[lo] + (v[hi] - v[lo]) * (k - lo)
-
-
-def spread(values, fmt="{:.2f}"):
-    return (fmt + " [" + fmt + "–" + fmt + "]").format(
-        statistics.median(values), pct(values, 0.25), pct(values, 0.75))
+from bench import spread
 
 
 def make_inputs(folder, count, sox):
