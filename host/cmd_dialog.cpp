@@ -87,7 +87,7 @@ int saveChanges(Module& module, const std::string& path, MPASettings& opened, MP
         reportError("cannot load " + path + " again to save the changes; the file is unchanged");
         return 1;
     }
-    for (const SettingsField& f : settingsFields) {
+    for (const SettingsField& f : kSettingsFields) {
         if (fieldOf(edited, f) != fieldOf(opened, f))
             fieldOf(now, f) = fieldOf(edited, f);
     }
@@ -147,7 +147,7 @@ int commandDialog(Module& module, const CommandLine& line)
         return 1;
     }
     if (path.empty()) {
-        for (const SettingsField& f : settingsFields)
+        for (const SettingsField& f : kSettingsFields)
             std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
         return 0;
     }

@@ -247,7 +247,7 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
         return 1;
     }
     const int files = static_cast<int>(inputs.size());
-    const int workers = std::max(1, std::min({files, jobs, OutputFile::maxOpen}));
+    const int workers = std::max(1, std::min({files, jobs, OutputFile::kMaxOpen}));
     const int perFile = std::max(1, jobs / files);
     std::atomic<int> next{0};
     std::mutex m;

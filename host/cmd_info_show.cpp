@@ -17,9 +17,9 @@ namespace {
 std::string settingsJsonMembers(MPASettings& settings)
 {
     std::string out;
-    for (std::size_t i = 0; i < std::size(settingsFields); ++i)
-        out += std::string(i ? ", " : "") + "\"" + settingsFields[i].key +
-               "\": " + std::to_string(fieldOf(settings, settingsFields[i]));
+    for (std::size_t i = 0; i < std::size(kSettingsFields); ++i)
+        out += std::string(i ? ", " : "") + "\"" + kSettingsFields[i].key +
+               "\": " + std::to_string(fieldOf(settings, kSettingsFields[i]));
     return out;
 }
 
@@ -29,7 +29,7 @@ void printSettings(MPASettings& settings, bool json)
         std::printf("{%s}\n", settingsJsonMembers(settings).c_str());
         return;
     }
-    for (const SettingsField& f : settingsFields) {
+    for (const SettingsField& f : kSettingsFields) {
         const std::string meaning = meaningOf(settings, f);
         if (meaning.empty())
             std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));

@@ -32,7 +32,7 @@ struct Change
 bool parseChanges(const CommandLine& line, std::vector<Change>& changes)
 {
     std::string keys;
-    for (const SettingsField& f : settingsFields)
+    for (const SettingsField& f : kSettingsFields)
         keys += std::string(keys.empty() ? "" : " ") + f.key;
     for (std::size_t i = 1; i < line.operands.size(); ++i) {
         const std::string& a = line.operands[i];

@@ -26,7 +26,7 @@ std::string defaultModulePath()
     return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
 }
 
-const OptionSpec globalOptions[] = {
+const OptionSpec kGlobalOptions[] = {
     {"module", 0, "PATH",
      "the module to load (default: qb_config_mpa.so in " QB_MODULE_RELATIVE_DIR
      "/ beside this program)"},
@@ -34,30 +34,30 @@ const OptionSpec globalOptions[] = {
     {"help", 'h', nullptr, "this text; mpa-config help COMMAND: one command's"},
 };
 
-const OptionSpec helpOption = {"help", 'h', nullptr, "this text"};
-const OptionSpec jsonOption = {"json", 0, nullptr, "one JSON object instead of lines"};
+const OptionSpec kHelpOption = {"help", 'h', nullptr, "this text"};
+const OptionSpec kJsonOption = {"json", 0, nullptr, "one JSON object instead of lines"};
 
-const OptionSpec infoOptions[] = {helpOption};
-const OptionSpec showOptions[] = {jsonOption, helpOption};
-const OptionSpec importOptions[] = {jsonOption, helpOption};
-const OptionSpec setOptions[] = {helpOption};
-const OptionSpec checkOptions[] = {
+const OptionSpec kInfoOptions[] = {kHelpOption};
+const OptionSpec kShowOptions[] = {kJsonOption, kHelpOption};
+const OptionSpec kImportOptions[] = {kJsonOption, kHelpOption};
+const OptionSpec kSetOptions[] = {kHelpOption};
+const OptionSpec kCheckOptions[] = {
     {"json", 0, nullptr,
      "one JSON object: file, verdict (accepted, rejected, unreadable), messages"},
-    helpOption};
-const OptionSpec dialogOptions[] = {
+    kHelpOption};
+const OptionSpec kDialogOptions[] = {
     {"flags", 0, "F",
      "a number or names joined by commas: basic, files, no-initial-check, "
      "coloured, hide-banner, lock-preset (default basic,files,coloured)"},
     {"parent", 0, "WINDOW", "an X11 window id over which the dialog is centred"},
-    helpOption};
-const OptionSpec encodeOptions[] = {
+    kHelpOption};
+const OptionSpec kEncodeOptions[] = {
     {"settings", 0, "FILE", "the settings of a .cfg/.ini file"},
     {"like", 0, "MEDIA", "the settings of the first audio stream of an MPEG media file"},
     {"output-dir", 'o', "DIR", "write each IN as DIR/NAME.mp2 (.mp1 for Layer I)"},
     {"jobs", 'j', "N", "threads (default: the machine's cores)"},
     {"quiet", 'q', nullptr, "no progress line, no summary, no info: lines of the check"},
-    helpOption};
+    kHelpOption};
 
 struct Command
 {
@@ -74,17 +74,17 @@ struct Command
 
 #define QB_OPTIONS(list) list, std::size(list)
 
-const Command commands[] = {
-    {"info", commandInfo, QB_OPTIONS(infoOptions), 0, 0, "no operands", "info",
+const Command kCommands[] = {
+    {"info", commandInfo, QB_OPTIONS(kInfoOptions), 0, 0, "no operands", "info",
      "The module's information codes 1 to 5: name, two integers, version, platform.\n"},
-    {"show", commandShow, QB_OPTIONS(showOptions), 1, 1, "one FILE", "show [--json] FILE",
+    {"show", commandShow, QB_OPTIONS(kShowOptions), 1, 1, "one FILE", "show [--json] FILE",
      "The eleven settings a .cfg/.ini or MPEG media file gives, with names and kbit/s beside\n"
      "the codes (--json: the codes alone, one object).\n"},
-    {"import", commandImport, QB_OPTIONS(importOptions), 1, 1, "one media FILE",
+    {"import", commandImport, QB_OPTIONS(kImportOptions), 1, 1, "one media FILE",
      "import [--json] FILE",
      "The audio parameters of an MPEG media file, with their meaning: MPEG version, layer,\n"
      "sampling frequency, mode and bit rate (--json: one object with both).\n"},
-    {"set", commandSet, QB_OPTIONS(setOptions), 2, SIZE_MAX, "a FILE and at least one key=value",
+    {"set", commandSet, QB_OPTIONS(kSetOptions), 2, SIZE_MAX, "a FILE and at least one key=value",
      "set FILE key=value...",
      "Load a settings file (or start from empty settings when it does not exist or holds no\n"
      "settings), change keys, save it; the other lines of the file stay. Keys: audio_type\n"
@@ -93,15 +93,15 @@ const Command commands[] = {
      "audio_bitrate=192k, audio_mode=stereo|joint|dual|mono, audio_frequency=48k|44.1k|...\n"
      "The encoder library's check runs on the saved settings: its errors and warnings are\n"
      "printed as warnings, as are keys the file gives twice.\n"},
-    {"check", commandCheck, QB_OPTIONS(checkOptions), 1, 1, "one FILE", "check [--json] FILE",
+    {"check", commandCheck, QB_OPTIONS(kCheckOptions), 1, 1, "one FILE", "check [--json] FILE",
      "Run the encoder library's check on the settings of FILE; print its messages, then\n"
      "accepted or rejected. Exit 0 accepted, 1 rejected or FILE unreadable (then nothing on\n"
      "standard output; with --json the verdict is \"unreadable\").\n"},
-    {"dialog", commandDialog, QB_OPTIONS(dialogOptions), 0, 1, "at most one FILE",
+    {"dialog", commandDialog, QB_OPTIONS(kDialogOptions), 0, 1, "at most one FILE",
      "dialog [--flags F] [--parent WINDOW] [FILE]",
      "Show the configuration dialog; on OK save back to FILE (or print the settings).\n"
      "Exit 0 on OK, 1 on Cancel.\n"},
-    {"encode", commandEncode, QB_OPTIONS(encodeOptions), 1, SIZE_MAX, "IN OUT, or IN... -o DIR",
+    {"encode", commandEncode, QB_OPTIONS(kEncodeOptions), 1, SIZE_MAX, "IN OUT, or IN... -o DIR",
      "encode [--settings FILE | --like MEDIA] [--jobs N] [--quiet] IN OUT\n"
      "       encode [options] IN... -o DIR",
      "Encode IN (WAV, AIFF, FLAC, ... as libsndfile reads them; - for standard input) into the\n"
@@ -113,7 +113,7 @@ const Command commands[] = {
      "line, a summary, exit 1 when any failed. No OUT is left behind by a failed encode.\n"},
 };
 
-const char overview[] =
+const char kOverview[] =
     "usage: mpa-config [--module PATH] COMMAND [ARGS]\n"
     "       mpa-config help COMMAND | COMMAND --help\n"
     "\n"
@@ -143,8 +143,8 @@ void printOptions(FILE* to, const OptionSpec* options, std::size_t count)
 
 void printOverview(FILE* to)
 {
-    std::fputs(overview, to);
-    printOptions(to, globalOptions, std::size(globalOptions));
+    std::fputs(kOverview, to);
+    printOptions(to, kGlobalOptions, std::size(kGlobalOptions));
     std::fputs("\nExit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n", to);
 }
 
@@ -157,7 +157,7 @@ void printCommandHelp(const Command& c)
 
 const Command* findCommand(const std::string& name)
 {
-    for (const Command& c : commands) {
+    for (const Command& c : kCommands) {
         if (name == c.name)
             return &c;
     }
@@ -245,8 +245,8 @@ int main(int argc, char** argv)
     CommandLine global;
     std::vector<std::string> rest;
     std::string error;
-    if (!parseCommandLine(args, globalOptions, std::size(globalOptions), "mpa-config", true, global,
-                          &rest, error)) {
+    if (!parseCommandLine(args, kGlobalOptions, std::size(kGlobalOptions), "mpa-config", true,
+                          global, &rest, error)) {
         reportLine(error);
         return 2;
     }

@@ -15,7 +15,7 @@ struct Entry
 };
 
 // clang-format off
-constexpr Entry table[] = {
+constexpr Entry kTable[] = {
     {Msg::UnknownCommand, "unknown command '%1' (see mpa-config --help)"},
     {Msg::UnknownOption, "unknown option '%1' for %2 (see mpa-config help %2)"},
     {Msg::OptionNeedsValue, "option '%1' of %2 needs a value"},
@@ -84,11 +84,11 @@ constexpr Entry table[] = {
 
 constexpr bool tableInOrder()
 {
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        if (static_cast<std::size_t>(table[i].id) != i)
+    for (std::size_t i = 0; i < std::size(kTable); ++i) {
+        if (static_cast<std::size_t>(kTable[i].id) != i)
             return false;
     }
-    return std::size(table) == static_cast<std::size_t>(Msg::Count);
+    return std::size(kTable) == static_cast<std::size_t>(Msg::Count);
 }
 static_assert(tableInOrder(), "one text for every Msg, in the order of the enumeration");
 
@@ -97,7 +97,7 @@ static_assert(tableInOrder(), "one text for every Msg, in the order of the enume
 std::string text(Msg id, std::initializer_list<std::string> args)
 {
     std::string out;
-    for (const char* p = table[static_cast<std::size_t>(id)].format; *p; ++p) {
+    for (const char* p = kTable[static_cast<std::size_t>(id)].format; *p; ++p) {
         if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
             const std::size_t n = static_cast<std::size_t>(p[1] - '1');
             if (n < args.size())

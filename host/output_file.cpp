@@ -17,10 +17,10 @@ namespace {
 // The temporary files of the running encodes (a batch writes several at once), for the signal
 // handler: in slots of their folder and a fixed buffer for the name, each filled before it is
 // marked used and unmarked before it is freed; the handlers stay installed while any is used.
-constexpr int slotCount = OutputFile::maxOpen;
-int slotFolder[slotCount];
-char slotName[slotCount][qb::files::kNameRoom];
-volatile sig_atomic_t slotUsed[slotCount];
+constexpr int kSlotCount = OutputFile::kMaxOpen;
+int slotFolder[kSlotCount];
+char slotName[kSlotCount][qb::files::kNameRoom];
+volatile sig_atomic_t slotUsed[kSlotCount];
 std::mutex slotMutex;
 int slotsInUse = 0;
 
@@ -28,7 +28,7 @@ const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTempAndDie(int sig)
 {
-    for (int i = 0; i < slotCount; ++i) {
+    for (int i = 0; i < kSlotCount; ++i) {
         if (slotUsed[i])
             unlinkat(slotFolder[i], slotName[i], 0);
     }
@@ -53,7 +53,7 @@ void installHandlers(bool on)
 int takeSlot(int folder, const char* name)
 {
     std::lock_guard<std::mutex> lock(slotMutex);
-    for (int i = 0; i < slotCount; ++i) {
+    for (int i = 0; i < kSlotCount; ++i) {
         if (slotUsed[i])
             continue;
         slotFolder[i] = folder;

@@ -17,7 +17,7 @@ class OutputFile
 {
 public:
     // Outputs that may be open at once (a batch's files in parallel).
-    static constexpr int maxOpen = 256;
+    static constexpr int kMaxOpen = 256;
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;

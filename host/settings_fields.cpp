@@ -12,7 +12,8 @@
 
 // The public header's keys, in its order.
 #define QB_SETTINGS_FIELD(field) {#field, offsetof(MPASettings, field)},
-const SettingsField settingsFields[MPA_SETTINGS_KEY_COUNT] = {MPA_SETTINGS_KEYS(QB_SETTINGS_FIELD)};
+const SettingsField kSettingsFields[MPA_SETTINGS_KEY_COUNT] = {
+    MPA_SETTINGS_KEYS(QB_SETTINGS_FIELD)};
 #undef QB_SETTINGS_FIELD
 
 int32_t& fieldOf(MPASettings& settings, const SettingsField& field)
@@ -22,7 +23,7 @@ int32_t& fieldOf(MPASettings& settings, const SettingsField& field)
 
 const SettingsField* findField(const std::string& key)
 {
-    for (const SettingsField& f : settingsFields) {
+    for (const SettingsField& f : kSettingsFields) {
         if (strcasecmp(f.key, key.c_str()) == 0)
             return &f;
     }

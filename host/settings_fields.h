@@ -14,7 +14,7 @@ struct SettingsField
     std::size_t offset;
 };
 
-extern const SettingsField settingsFields[MPA_SETTINGS_KEY_COUNT];
+extern const SettingsField kSettingsFields[MPA_SETTINGS_KEY_COUNT];
 
 int32_t& fieldOf(MPASettings& settings, const SettingsField& field);
 const SettingsField* findField(const std::string& key);
