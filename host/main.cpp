@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "dynlib.h"
 #include "messages.h"
 
 // The module's folder relative to the executable's: ../lib in the build tree and under a plain
@@ -23,7 +24,8 @@ namespace {
 // The default module path: qb_config_mpa.so in QB_MODULE_RELATIVE_DIR beside the executable.
 std::string defaultModulePath()
 {
-    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
+    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/" +
+           qb::dynlib::libraryFileName("qb_config_mpa");
 }
 
 const OptionSpec kGlobalOptions[] = {
