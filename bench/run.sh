@@ -6,8 +6,9 @@
 # bench/results.md (--short: to the build folder) and to standard output; the encode report to
 # bench/results-encode.md.
 #   bench/run.sh [--short] [--no-build] [--build-dir DIR] [--out FILE] [--rounds N]
-#                [--only import,store,dialog,encode]
-# The encode part runs in a full run, or with --only encode (also with --short).
+#                [--only import,store,dialog,encode,batch]
+# The encode part runs in a full run, or with --only encode (also with --short); the batch part
+# (bench/bench_batch.py, report bench/results-batch.md) likewise with --only batch.
 # --short: small files only, three rounds, no Xvfb; well under a minute (the CI smoke test).
 # Peers that are not installed (ffprobe, mediainfo, strace, Xvfb, libavformat) are skipped.
 set -euo pipefail
@@ -45,7 +46,7 @@ for f in bin/mpa-config lib/qb_config_mpa.so bench/qb_bench_import bench/qb_benc
 done
 
 media=$build/bench/media
-parts=${only:-import,store,dialog,encode}
+parts=${only:-import,store,dialog,encode,batch}
 if [[ ",$parts," == *,encode,* ]] && { [ -z "$short" ] || [ -n "$only" ]; }; then
     enc_out=$here/results-encode.md
     enc_extra=()
@@ -56,7 +57,16 @@ if [[ ",$parts," == *,encode,* ]] && { [ -z "$short" ] || [ -n "$only" ]; }; the
     /usr/bin/python3 "$here/bench_encode.py" --build "$build" --media "$media" --out "$enc_out" \
         $short "${enc_extra[@]}"
 fi
-parts=$(echo ",$parts," | sed 's/,encode,/,/; s/^,//; s/,$//')
+if [[ ",$parts," == *,batch,* ]] && { [ -z "$short" ] || [ -n "$only" ]; }; then
+    batch_out=$here/results-batch.md
+    batch_extra=()
+    [ -n "$short" ] && batch_out=$build/bench/results-batch-short.md &&
+        batch_extra+=(--files 24 --rounds 3)
+    mkdir -p "$build/bench"
+    /usr/bin/python3 "$here/bench_batch.py" --build "$build" --media "$media" --out "$batch_out" \
+        "${batch_extra[@]}"
+fi
+parts=$(echo ",$parts," | sed 's/,encode,/,/; s/,batch,/,/; s/^,//; s/,$//')
 [ -z "$parts" ] && exit 0
 [ -n "$only" ] && extra+=(--only "$parts")
 "$here/make_media.sh" "$media" $short

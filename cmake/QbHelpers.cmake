@@ -9,6 +9,15 @@
 # refuses undefined symbols. The script is written into the build tree from the names given, so
 # a library's exports are named once, where the target is made.
 function(qb_export_only target)
+    if(WIN32)
+        # A DLL exports what a module-definition file names (and nothing else once one is given).
+        set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+        list(JOIN ARGN "\n    " names)
+        file(WRITE ${def} "EXPORTS\n    ${names}\n")
+        target_sources(${target} PRIVATE ${def})
+        target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+        return()
+    endif()
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     set(globals "")
     foreach(sym ${ARGN})

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include "commands.h"
+#include "load_cause.h"
+#include "messages.h"
 #include "save_lock.h"
 #include "settings_fields.h"
 
@@ -85,12 +87,12 @@ int saveChanges(Module& module, const std::string& path, MPASettings& opened, MP
         reportError("cannot load " + path + " again to save the changes; the file is unchanged");
         return 1;
     }
-    for (const SettingsField& f : settingsFields) {
+    for (const SettingsField& f : kSettingsFields) {
         if (fieldOf(edited, f) != fieldOf(opened, f))
             fieldOf(now, f) = fieldOf(edited, f);
     }
     if (module.save(&now, path.c_str()) != MPA_RESULT_OK) {
-        reportError("cannot save " + path + "; the file is unchanged");
+        report(Msg::CannotSave, {path, saveCause(path)});
         return 1;
     }
     return 0;
@@ -98,36 +100,21 @@ int saveChanges(Module& module, const std::string& path, MPASettings& opened, MP
 
 } // namespace
 
-int commandDialog(Module& module, const Args& args)
+int commandDialog(Module& module, const CommandLine& line)
 {
     uint32_t flags = BasicPageFlag | FileButtonsFlag | ColouredMessagesFlag;
     unsigned long long parent = 0;
-    std::string path;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "--flags" || a == "--parent") && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (a == "--flags" && !parseFlags(value, flags)) {
-                reportError("unknown dialog flags '" + value +
-                            "' (a number, or names: basic, files, no-initial-check, coloured, "
-                            "hide-banner, lock-preset)");
-                return 2;
-            }
-            if (a == "--parent") {
-                char* end = nullptr;
-                parent = std::strtoull(value.c_str(), &end, 0);
-                if (!end || *end) {
-                    reportError("--parent takes a native window id, got '" + value + "'");
-                    return 2;
-                }
-            }
-        } else if (a.rfind("--", 0) == 0) {
-            reportError("unknown or incomplete option '" + a + "'");
-            return 2;
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            reportError("dialog takes at most one file");
+    const std::string path = line.operands.empty() ? std::string() : line.operands[0];
+    if (line.has("flags") && !parseFlags(line.value("flags"), flags)) {
+        report(Msg::UnknownDialogFlags, {line.value("flags")});
+        return 2;
+    }
+    if (line.has("parent")) {
+        const std::string value = line.value("parent");
+        char* end = nullptr;
+        parent = std::strtoull(value.c_str(), &end, 0);
+        if (value.empty() || !end || *end) {
+            report(Msg::BadParent, {value});
             return 2;
         }
     }
@@ -137,7 +124,7 @@ int commandDialog(Module& module, const Args& args)
     // The dialog is for a person at a desktop: without an X11 or Wayland display that answers,
     // the module shows nothing and says so with result 1.
     if (!haveDisplay()) {
-        reportError("no display to show the dialog on: DISPLAY and WAYLAND_DISPLAY are not set");
+        report(Msg::NoDisplay);
         return 1;
     }
 
@@ -146,7 +133,7 @@ int commandDialog(Module& module, const Args& args)
     struct stat st;
     if (!path.empty() && stat(path.c_str(), &st) == 0 &&
         module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
-        reportError("cannot load " + path);
+        report(Msg::FileCause, {path, loadCause(module, path)});
         return 1;
     }
     MPASettings opened;
@@ -156,12 +143,11 @@ int commandDialog(Module& module, const Args& args)
     if (result == MPA_DIALOG_REJECTED)
         return 1;
     if (result != MPA_DIALOG_ACCEPTED) {
-        reportError("the dialog could not be shown: no X11 or Wayland display answers (DISPLAY, "
-                    "WAYLAND_DISPLAY, QT_QPA_PLATFORM)");
+        report(Msg::DialogNotShown);
         return 1;
     }
     if (path.empty()) {
-        for (const SettingsField& f : settingsFields)
+        for (const SettingsField& f : kSettingsFields)
             std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
         return 0;
     }

@@ -1,23 +1,34 @@
 // SPDX-License-Identifier: MIT
-// encode [--settings FILE|--like MEDIA] [--jobs N] [--quiet] IN OUT: encodes an audio file into
-// an elementary MPEG audio stream with the encoder library, after its settings check.
+// encode [--settings FILE|--like MEDIA] [--jobs N] [--quiet] IN OUT, and IN... -o DIR: encodes
+// audio files into elementary MPEG audio streams with the encoder library, after its settings
+// check. A batch encodes its files side by side, one job each, and splits a file into chunks
+// only when there are fewer files than jobs.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "check_messages.h"
 #include "commands.h"
 #include "encode_stream.h"
 #include "encoder_library.h"
 #include "file_save.h"
+#include "load_cause.h"
+#include "messages.h"
 #include "mpa_bitrates.h"
 #include "output_file.h"
 #include "pcm_input.h"
 #include "progress_line.h"
 #include "qb_result.h"
 #include "settings_fields.h"
+#include "stderr_lock.h"
 
 namespace {
 
@@ -34,173 +45,335 @@ bool sameAsInput(const std::string& in, const std::string& out)
            static_cast<uint64_t>(input.st_ino) == output.inode;
 }
 
-struct EncodeOptions
+// What every file of one encode shares.
+struct EncodeContext
 {
-    std::string settingsPath;
-    std::string likePath;
-    int jobs = 0;
+    const Module* module = nullptr;
+    EncoderLibrary library;
+    MPASettings given{}; // from --settings or --like
+    bool haveSettings = false;
     bool quiet = false;
-    std::string in;
-    std::string out;
+    bool batch = false;
+    std::mutex mutex;
+    std::vector<MPASettings> checked; // settings whose check messages were printed
+    std::set<std::string> notes;      // notes of a batch already printed
 };
 
-// Parses the arguments; false (with the usage error reported) on a bad one.
-bool parseOptions(const Args& args, EncodeOptions& o)
+// Whether the check's messages for these settings are still to be printed (once per settings).
+bool firstCheckOf(EncodeContext& ctx, const MPASettings& s)
 {
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--settings" || a == "--like" || a == "--jobs") {
-            if (!hasValue) {
-                reportError(a + " needs a value");
-                return false;
-            }
-            const std::string& v = args[++i];
-            if (a == "--settings")
-                o.settingsPath = v;
-            else if (a == "--like")
-                o.likePath = v;
-            else {
-                int32_t n = 0;
-                if (!parseInteger(v, n) || n < 1 || n > 1024) {
-                    reportError("--jobs needs a number from 1 to 1024, got '" + v + "'");
-                    return false;
-                }
-                o.jobs = n;
-            }
-        } else if (a == "--quiet" || a == "-q") {
-            o.quiet = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            reportError("unknown option '" + a + "' for encode");
+    std::lock_guard<std::mutex> lock(ctx.mutex);
+    for (const MPASettings& c : ctx.checked) {
+        if (std::memcmp(&c, &s, sizeof s) == 0)
             return false;
-        } else {
-            files.push_back(a);
+    }
+    ctx.checked.push_back(s);
+    return true;
+}
+
+// A note of one file; a batch says each kind of note once.
+void note(EncodeContext& ctx, Msg id, std::initializer_list<std::string> args,
+          const std::string& kind)
+{
+    if (ctx.batch) {
+        std::lock_guard<std::mutex> lock(ctx.mutex);
+        if (!ctx.notes.insert(kind).second)
+            return;
+    }
+    report(id, args);
+}
+
+// Why an input gave no audio: the file system's cause, the stream-information library's for an
+// MPEG stream, or libsndfile's word.
+std::string inputCause(const EncodeContext& ctx, const std::string& path, const std::string& sf)
+{
+    if (path != "-") {
+        std::string cause = fileSystemCause(path);
+        if (!cause.empty())
+            return cause;
+        const std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : "";
+        if (hasMediaExtension(path) || ext == ".mp1" || ext == ".mp3") {
+            cause = streamCause(*ctx.module, path);
+            if (!cause.empty())
+                return cause;
         }
     }
-    if (!o.settingsPath.empty() && !o.likePath.empty()) {
-        reportError("encode takes --settings or --like, not both");
-        return false;
+    return text(Msg::CauseNotAudio, {sf});
+}
+
+struct FileResult
+{
+    bool ok = false;
+    std::string error;       // the cause, one line, without the file's name
+    int64_t audioFrames = 0; // output sample frames encoded
+    int rate = 0;
+};
+
+// Encodes in into out with jobs threads.
+FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::string& outPath,
+                      bool outIsDir, int jobs, bool showProgress)
+{
+    FileResult r;
+    if (in != "-") {
+        r.error = fileSystemCause(in);
+        if (!r.error.empty())
+            return r;
     }
-    if (files.size() != 2) {
-        reportError("encode needs an input and an output (see mpa-config --help)");
-        return false;
+    PcmInput input;
+    bool opened;
+    std::string error;
+    {
+        // The audio decoders behind libsndfile print debug lines of their own on a bad file.
+        StderrSilenced silenced;
+        opened = input.open(in, error);
     }
-    o.in = files[0];
-    o.out = files[1];
-    // The same file under another spelling (./in.wav, an absolute path, sub/../in.wav, a link,
-    // standard input redirected from it) is found by device and inode, before anything is
-    // opened for writing.
-    if (o.out != "-" && (o.in == o.out || sameAsInput(o.in, o.out))) {
-        reportError("the output would overwrite the input");
-        return false;
+    if (!opened) {
+        const std::size_t colon = error.rfind(": ");
+        r.error = inputCause(ctx, in, colon == std::string::npos ? error : error.substr(colon + 2));
+        return r;
     }
-    if (o.jobs == 0)
-        o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return true;
+    if (input.frames() == 0) {
+        r.error = text(Msg::CauseNoAudio);
+        return r;
+    }
+    if (input.channels() > 2) {
+        r.error = text(Msg::CauseChannels, {std::to_string(input.channels())});
+        return r;
+    }
+    MPASettings settings = ctx.given;
+    if (!ctx.haveSettings) {
+        // No settings given: the MPEG-1 preset's defaults at the input's rate, or at 48 kHz
+        // when the input's rate is not an MPEG-1 rate.
+        std::memset(&settings, 0, sizeof settings);
+        settings.audio_type = MPA_PRESET_MPEG1;
+        settings.audio_frequency = qb::mpa::isMpeg1Frequency(input.rate()) ? input.rate() : 48000;
+        ctx.library.defaults(&settings, MPA_PRESET_MPEG1);
+    }
+
+    // The check runs here, with its messages on stderr once for each set of settings; a refusal
+    // ends the encode before any output exists.
+    int32_t rc = 0;
+    const EncoderPtr encoder = openEncoder(
+        ctx.library, firstCheckOf(ctx, settings) ? stderrResource : nullptr, &settings, rc);
+    if (rc == MPA_ENC_ERR_SETTINGS) {
+        r.error = text(Msg::CheckRefusedEncode);
+        return r;
+    }
+    if (rc != 0 || !encoder) {
+        r.error = text(Msg::EncoderOpenFailed, {encoderErrorText(rc)});
+        return r;
+    }
+    EncodeJob job;
+    job.library = &ctx.library;
+    job.settings = settings;
+    job.inputPath = in;
+    ctx.library.getInfo(encoder.get(), &job.info);
+    if (!input.start(job.info.channels, job.info.sample_rate, 0, r.error))
+        return r;
+    if (input.resampling())
+        note(ctx, Msg::NoteResampling,
+             {in, std::to_string(input.rate()), std::to_string(job.info.sample_rate)},
+             "resampling " + std::to_string(input.rate()));
+    if (input.channels() != job.info.channels) {
+        if (job.info.channels == 1)
+            note(ctx, Msg::NoteFolding, {in}, "folding");
+        else
+            note(ctx, Msg::NoteSpreading, {in}, "spreading");
+    }
+
+    std::string out = outPath;
+    if (outIsDir) {
+        std::string name = in.substr(in.rfind('/') == std::string::npos ? 0 : in.rfind('/') + 1);
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            name.resize(dot);
+        out = outPath + "/" + name + (job.info.layer == 1 ? ".mp1" : ".mp2");
+        if (sameAsInput(in, out)) {
+            r.error = text(Msg::OutputOverwritesInput);
+            return r;
+        }
+    }
+    OutputFile output;
+    if (!output.open(out, r.error))
+        return r;
+    const int64_t total = input.outputFrames();
+    ProgressLine progress(showProgress, total, job.info.sample_rate);
+    const ChunkPlan plan = input.seekable() ? planChunks(job.info, total, jobs) : ChunkPlan{};
+    bool ok;
+    if (plan.chunks >= 2)
+        ok = encodeParallel(job, plan, std::min<int64_t>(jobs, plan.chunks), output, progress,
+                            r.error);
+    else
+        ok = encodeSingle(job, encoder.get(), input, output, progress, r.error);
+    progress.finish();
+    if (ok && output.bytesWritten() == 0) {
+        r.error = text(Msg::CauseNoAudio);
+        ok = false;
+    }
+    if (!ok || !output.commit(r.error)) {
+        output.abandon();
+        if (out != "-")
+            r.error = text(Msg::NoOutputLeft, {r.error});
+        return r;
+    }
+    r.ok = true;
+    r.audioFrames = total > 0 ? total : 0;
+    r.rate = job.info.sample_rate;
+    return r;
+}
+
+// The batch: files side by side over the jobs, one progress line, a summary.
+int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, const std::string& dir,
+                int jobs)
+{
+    // Two inputs of one name would write one output.
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        auto stem = [](const std::string& p) {
+            std::string n = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+            const std::size_t dot = n.rfind('.');
+            return dot != std::string::npos && dot > 0 ? n.substr(0, dot) : n;
+        };
+        for (std::size_t j = 0; j < i; ++j) {
+            if (stem(inputs[i]) == stem(inputs[j])) {
+                report(Msg::BatchSameName, {inputs[j], inputs[i], dir + "/" + stem(inputs[i])});
+                return 2;
+            }
+        }
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        report(Msg::FileCause, {dir, stat(dir.c_str(), &st) != 0 ? text(Msg::CauseNoFolder)
+                                                                 : text(Msg::CauseNotFolder)});
+        return 1;
+    }
+    const int files = static_cast<int>(inputs.size());
+    const int workers = std::max(1, std::min({files, jobs, OutputFile::kMaxOpen}));
+    const int perFile = std::max(1, jobs / files);
+    std::atomic<int> next{0};
+    std::mutex m;
+    std::condition_variable changed;
+    int finished = 0, failed = 0;
+    double audioSeconds = 0;
+    auto worker = [&] {
+        for (;;) {
+            const int i = next++;
+            if (i >= files)
+                return;
+            const FileResult r =
+                encodeFile(ctx, inputs[static_cast<std::size_t>(i)], dir, true, perFile, false);
+            if (!r.ok)
+                report(Msg::FileCause, {inputs[static_cast<std::size_t>(i)], r.error});
+            std::lock_guard<std::mutex> lock(m);
+            ++finished;
+            failed += r.ok ? 0 : 1;
+            if (r.ok && r.rate > 0)
+                audioSeconds += double(r.audioFrames) / r.rate;
+            changed.notify_all();
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back(worker);
+    const bool progress = !ctx.quiet && isatty(STDERR_FILENO);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        while (finished < files) {
+            changed.wait_for(lock, std::chrono::milliseconds(200));
+            if (!progress)
+                continue;
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%.1f", elapsed > 0 ? audioSeconds / elapsed : 0);
+            StderrLock out;
+            std::fprintf(
+                stderr, "\r%s \033[K",
+                text(Msg::BatchProgress, {std::to_string(finished), std::to_string(files), speed})
+                    .c_str());
+            std::fflush(stderr);
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (progress) {
+        StderrLock out;
+        std::fputs("\r\033[K", stderr);
+    }
+    const std::string done = std::to_string(files - failed);
+    if (failed > 0)
+        report(Msg::BatchFailed, {done, std::to_string(files), dir, std::to_string(failed)});
+    else if (!ctx.quiet)
+        report(Msg::BatchSummary, {done, std::to_string(files), dir});
+    return failed > 0 ? 1 : 0;
 }
 
 } // namespace
 
-int commandEncode(Module& module, const Args& args)
+int commandEncode(Module& module, const CommandLine& line)
 {
-    EncodeOptions o;
-    if (!parseOptions(args, o))
+    const std::string settingsPath = line.value("settings");
+    const std::string likePath = line.value("like");
+    const std::string dir = line.value("output-dir");
+    const bool batch = line.has("output-dir");
+    if (line.has("settings") && line.has("like")) {
+        report(Msg::SettingsOrLike);
         return 2;
-
-    MPASettings settings;
-    std::memset(&settings, 0, sizeof settings);
-    const std::string& from = o.settingsPath.empty() ? o.likePath : o.settingsPath;
-    if (!from.empty() && module.load(&settings, from.c_str()) != MPA_RESULT_OK) {
-        reportError("cannot load " + from +
-                    (o.likePath.empty() ? ": not a readable settings file (.cfg, .ini)"
-                                        : ": not a readable MPEG media file"));
-        return 1;
+    }
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (line.has("jobs")) {
+        int32_t n = 0;
+        if (!parseInteger(line.value("jobs"), n) || n < 1 || n > 1024) {
+            report(Msg::BadJobs, {line.value("jobs")});
+            return 2;
+        }
+        jobs = n;
+    }
+    if (!batch && line.operands.size() != 2) {
+        if (line.operands.size() > 2)
+            report(Msg::BatchNeedsDir, {std::to_string(line.operands.size())});
+        else
+            report(Msg::TooFewOperands, {"encode", "IN OUT, or IN... -o DIR"});
+        return 2;
+    }
+    // The same file under another spelling (./in.wav, an absolute path, sub/../in.wav, a link,
+    // standard input redirected from it) is found by device and inode, before anything is
+    // opened for writing.
+    if (!batch && line.operands[1] != "-" &&
+        (line.operands[0] == line.operands[1] || sameAsInput(line.operands[0], line.operands[1]))) {
+        report(Msg::OutputOverwritesInput);
+        return 2;
     }
 
-    EncoderLibrary library;
+    EncodeContext ctx;
+    ctx.module = &module;
+    ctx.quiet = line.has("quiet");
+    ctx.batch = batch;
+    dropInfoMessages(ctx.quiet);
+    setupMessageLocalization(moduleFolder(module));
+    const std::string& from = settingsPath.empty() ? likePath : settingsPath;
+    if (!from.empty()) {
+        if (module.load(&ctx.given, from.c_str()) != MPA_RESULT_OK) {
+            report(Msg::FileCause, {from, loadCause(module, from)});
+            return 1;
+        }
+        ctx.haveSettings = true;
+    }
+
     std::string error;
-    if (!openEncoderLibrary(module, EncoderUse::Encode, library, error)) {
-        reportError(error);
+    if (!openEncoderLibrary(module, EncoderUse::Encode, ctx.library, error)) {
+        reportLine(error);
         return 1;
     }
 
-    PcmInput input;
-    if (!input.open(o.in, error)) {
-        reportError(error);
-        return 1;
-    }
-    if (input.frames() == 0) {
-        reportError(o.in + " holds no audio");
-        return 1;
-    }
-    if (input.channels() > 2) {
-        reportError(o.in + " has " + std::to_string(input.channels()) +
-                    " channels; encode takes mono or stereo input (mix it down first, e.g. "
-                    "ffmpeg -ac 2)");
-        return 1;
-    }
-    if (from.empty()) {
-        // No settings given: the MPEG-1 preset's defaults at the input's rate, or at 48 kHz
-        // when the input's rate is not an MPEG-1 rate.
-        settings.audio_type = MPA_PRESET_MPEG1;
-        settings.audio_frequency = qb::mpa::isMpeg1Frequency(input.rate()) ? input.rate() : 48000;
-        library.defaults(&settings, MPA_PRESET_MPEG1);
-    }
-
-    // The check runs here, with its messages on stderr; a refusal ends the encode before any
-    // output exists.
-    int32_t rc = 0;
-    const EncoderPtr encoder = openEncoder(library, stderrResource, &settings, rc);
-    if (rc == MPA_ENC_ERR_SETTINGS) {
-        reportError("the settings check refused the settings; nothing was written");
-        return 1;
-    }
-    if (rc != 0 || !encoder) {
-        reportError(std::string("cannot open the encoder: ") + encoderErrorText(rc));
-        return 1;
-    }
-
-    EncodeJob job;
-    job.library = &library;
-    job.settings = settings;
-    job.inputPath = o.in;
-    library.getInfo(encoder.get(), &job.info);
-    if (!input.start(job.info.channels, job.info.sample_rate, 0, error)) {
-        reportError(error);
-        return 1;
-    }
-    if (input.resampling())
-        std::fprintf(stderr, "info: resampling %s from %d Hz to %d Hz\n", o.in.c_str(),
-                     input.rate(), job.info.sample_rate);
-    if (input.channels() != job.info.channels)
-        std::fprintf(stderr, "info: %s\n",
-                     job.info.channels == 1 ? "folding the stereo input to mono"
-                                            : "spreading the mono input to both channels");
-
-    OutputFile output;
-    if (!output.open(o.out, error)) {
-        reportError(error);
-        return 1;
-    }
-    const int64_t total = input.outputFrames();
-    ProgressLine progress(!o.quiet, total, job.info.sample_rate);
-    const ChunkPlan plan = input.seekable() ? planChunks(job.info, total, o.jobs) : ChunkPlan{};
-    bool ok;
-    if (plan.chunks >= 2) {
-        ok = encodeParallel(job, plan, std::min<int64_t>(o.jobs, plan.chunks), output, progress,
-                            error);
-    } else {
-        ok = encodeSingle(job, encoder.get(), input, output, progress, error);
-    }
-    progress.finish();
-    if (ok && output.bytesWritten() == 0) {
-        error = (o.in == "-" ? std::string("standard input") : o.in) + " holds no audio";
-        ok = false;
-    }
-    if (!ok || !output.commit(error)) {
-        output.abandon();
-        reportError(error + (o.out == "-" ? "" : "; no output file was left"));
+    if (batch)
+        return encodeBatch(ctx, line.operands, dir, jobs);
+    const FileResult r =
+        encodeFile(ctx, line.operands[0], line.operands[1], false, jobs, !ctx.quiet);
+    if (!r.ok) {
+        const std::string& in = line.operands[0];
+        report(Msg::FileCause, {in == "-" ? std::string("standard input") : in, r.error});
         return 1;
     }
     return 0;

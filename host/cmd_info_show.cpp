@@ -6,61 +6,60 @@
 #include <iterator>
 
 #include "commands.h"
-#include "mpa_bitrates.h"
+#include "json_text.h"
+#include "load_cause.h"
+#include "messages.h"
 #include "settings_fields.h"
 
 namespace {
 
+// The settings as "key": code pairs, in the header's order (the keys and values of show --json).
+std::string settingsJsonMembers(MPASettings& settings)
+{
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kSettingsFields); ++i)
+        out += std::string(i ? ", " : "") + "\"" + kSettingsFields[i].key +
+               "\": " + std::to_string(fieldOf(settings, kSettingsFields[i]));
+    return out;
+}
+
 void printSettings(MPASettings& settings, bool json)
 {
     if (json) {
-        std::printf("{");
-        for (std::size_t i = 0; i < std::size(settingsFields); ++i)
-            std::printf("%s\"%s\": %d", i ? ", " : "", settingsFields[i].key,
-                        fieldOf(settings, settingsFields[i]));
-        std::printf("}\n");
+        std::printf("{%s}\n", settingsJsonMembers(settings).c_str());
         return;
     }
-    for (const SettingsField& f : settingsFields)
-        std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
+    for (const SettingsField& f : kSettingsFields) {
+        const std::string meaning = meaningOf(settings, f);
+        if (meaning.empty())
+            std::printf("%-16s = %d\n", f.key, fieldOf(settings, f));
+        else
+            std::printf("%-16s = %d (%s)\n", f.key, fieldOf(settings, f), meaning.c_str());
+    }
 }
 
-// Loads path into a zeroed record; false (with the error reported) when the module refuses it.
+// Loads path into a zeroed record; false (with the cause reported) when the module refuses it.
 bool loadInto(Module& module, const std::string& path, MPASettings& settings)
 {
     std::memset(&settings, 0, sizeof settings);
     if (module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
-        reportError("cannot load " + path +
-                    ": not a readable settings file (.cfg, .ini) or MPEG media file");
+        report(Msg::FileCause, {path, loadCause(module, path)});
         return false;
     }
+    // A Layer III stream loads, but this encoder cannot write what it describes.
+    if (settings.audio_layer == 3 && hasMediaExtension(path))
+        report(Msg::WarnLayer3, {path});
     return true;
-}
-
-const char* modeName(int32_t mode)
-{
-    static const char* const names[] = {"stereo", "joint stereo", "dual channel", "mono"};
-    return mode >= 0 && mode <= 3 ? names[mode] : "?";
-}
-
-// kbit/s of the record's bitrate index, in the list its layer and frequency pick; 0 outside 1..14.
-int bitrateKbps(int32_t layer, int32_t frequency, int32_t index)
-{
-    return qb::mpa::bitrateKbps(frequency, layer == 1, index);
 }
 
 } // namespace
 
-int commandInfo(Module& module, const Args& args)
+int commandInfo(Module& module, const CommandLine&)
 {
-    if (!args.empty()) {
-        reportError("info takes no arguments");
-        return 2;
-    }
     for (int32_t code = MPA_INFO_NAME; code <= MPA_INFO_PLATFORM; ++code) {
         unsigned char buffer[128] = {};
         if (module.info(code, buffer) != MPA_RESULT_OK) {
-            reportError("the module does not answer information code " + std::to_string(code));
+            report(Msg::ModuleNoInfo, {std::to_string(code)});
             return 1;
         }
         if (code == MPA_INFO_INT0 || code == MPA_INFO_INT1) {
@@ -68,51 +67,42 @@ int commandInfo(Module& module, const Args& args)
             std::memcpy(&value, buffer, sizeof value);
             std::printf("%d: %d\n", code, value);
         } else {
+            buffer[sizeof buffer - 1] = '\0';
             std::printf("%d: %s\n", code, reinterpret_cast<char*>(buffer));
         }
     }
     return 0;
 }
 
-int commandShow(Module& module, const Args& args)
+int commandShow(Module& module, const CommandLine& line)
 {
-    bool json = false;
-    std::string path;
-    for (const std::string& a : args) {
-        if (a == "--json")
-            json = true;
-        else if (path.empty())
-            path = a;
-        else {
-            reportError("show takes one file");
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        reportError("show needs a file");
-        return 2;
-    }
     MPASettings settings;
-    if (!loadInto(module, path, settings))
+    if (!loadInto(module, line.operands[0], settings))
         return 1;
-    printSettings(settings, json);
+    printSettings(settings, line.has("json"));
     return 0;
 }
 
-int commandImport(Module& module, const Args& args)
+int commandImport(Module& module, const CommandLine& line)
 {
-    if (args.size() != 1) {
-        reportError("import needs one media file");
-        return 2;
-    }
+    const std::string& path = line.operands[0];
     MPASettings settings;
-    if (!loadInto(module, args[0], settings))
+    if (!loadInto(module, path, settings))
         return 1;
+    const int32_t kbps = bitrateKbpsOf(settings);
+    const char* version = mpegVersionOf(settings.audio_frequency);
+    if (line.has("json")) {
+        std::printf("{\"file\": %s, \"settings\": {%s}, \"mpeg_version\": %s, \"layer\": %d, "
+                    "\"sample_rate_hz\": %d, \"bitrate_kbps\": %d, \"mode\": %s, \"crc\": %s}\n",
+                    jsonString(path).c_str(), settingsJsonMembers(settings).c_str(), version,
+                    settings.audio_layer, settings.audio_frequency, kbps,
+                    jsonString(modeName(settings.audio_mode)).c_str(),
+                    settings.error_protection ? "true" : "false");
+        return 0;
+    }
     printSettings(settings, false);
-    std::printf("# MPEG-%s Layer %d, %d Hz, %s, %d kbit/s%s\n",
-                qb::mpa::isLowerSamplingFrequency(settings.audio_frequency) ? "2" : "1",
-                settings.audio_layer, settings.audio_frequency, modeName(settings.audio_mode),
-                bitrateKbps(settings.audio_layer, settings.audio_frequency, settings.audio_bitrate),
+    std::printf("# MPEG-%s Layer %d, %d Hz, %s, %d kbit/s%s\n", version, settings.audio_layer,
+                settings.audio_frequency, modeName(settings.audio_mode), kbps,
                 settings.error_protection ? ", CRC" : "");
     return 0;
 }

@@ -8,34 +8,16 @@
 
 #include "companion_names.h"
 
+#include "check_messages.h"
+
 namespace {
 
-// One message as one line: a message that holds line breaks is joined with spaces, so that a
-// reader sees one reason per line.
-void printMessage(FILE* to, const char* kind, const char* format, va_list args)
-{
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    std::size_t n = std::strlen(text);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
-        text[--n] = '\0';
-    for (std::size_t i = 0; i < n; ++i)
-        if (text[i] == '\n' || text[i] == '\r')
-            text[i] = ' ';
-    std::fprintf(to, "%s: %s\n", kind, text);
-}
-
-// The three message handlers, writing to standard output (ToStdout) or standard error.
-template <bool ToStdout> FILE* messageStream()
-{
-    return ToStdout ? stdout : stderr;
-}
-
+// The three message handlers, for standard output (ToStdout) or standard error.
 template <bool ToStdout> void errorHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage(messageStream<ToStdout>(), "error", format, args);
+    deliverCheckMessage(ToStdout, "error", format, args);
     va_end(args);
 }
 
@@ -43,7 +25,7 @@ template <bool ToStdout> void warningHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage(messageStream<ToStdout>(), "warning", format, args);
+    deliverCheckMessage(ToStdout, "warning", format, args);
     va_end(args);
 }
 
@@ -51,7 +33,7 @@ template <bool ToStdout> void infoHandler(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    printMessage(messageStream<ToStdout>(), "info", format, args);
+    deliverCheckMessage(ToStdout, "info", format, args);
     va_end(args);
 }
 

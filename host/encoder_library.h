@@ -53,7 +53,8 @@ EncoderPtr openEncoder(const EncoderLibrary& library, MPAGetResourceFn resource,
                        const MPASettings* settings, int32_t& rc);
 
 // The resource answers for the encoder library: malloc and free, and the message handlers, which
-// write "error: ", "warning: " or "info: " and the message as one line to stderr or stdout.
+// hand each message to check_messages.h: "error: ", "warning: " or "info: " and the message as
+// one line on stdout, or on stderr after the tool's prefix (or collected).
 void* stderrResource(const char* name);
 void* stdoutResource(const char* name);
 

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 // mpa-config: a command-line host of the configuration module. It uses the module only as any
 // host would: load it, MPAConfigGetAPIExt, the entry points.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
 
 #include "commands.h"
+#include "dynlib.h"
+#include "messages.h"
 
 // The module's folder relative to the executable's: ../lib in the build tree and under a plain
 // install prefix; the build sets another for the Debian package layout, where the module lives in
@@ -18,116 +24,267 @@ namespace {
 // The default module path: qb_config_mpa.so in QB_MODULE_RELATIVE_DIR beside the executable.
 std::string defaultModulePath()
 {
-    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/qb_config_mpa.so";
+    return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/" +
+           qb::dynlib::libraryFileName("qb_config_mpa");
 }
 
-const char usage[] =
-    "usage: mpa-config [--module PATH] COMMAND [ARGS]\n"
-    "\n"
-    "Commands:\n"
-    "  info                    the module's information codes 1 to 5\n"
-    "  show FILE [--json]      the eleven settings a .cfg/.ini or MPEG media file gives\n"
-    "  import FILE             the audio parameters of an MPEG media file, with their meaning\n"
-    "  set FILE key=value...   load a settings file (or start empty), change keys, save it\n"
-    "                          (keys: audio_type audio_frequency audio_mode audio_layer\n"
-    "                          psych_model audio_bitrate emphasis extension error_protection\n"
-    "                          copyright original; values: decimal or 0x hexadecimal)\n"
-    "  check FILE              run the encoder library's check on the settings of FILE\n"
-    "  dialog [FILE] [--flags F] [--parent WINDOW]\n"
-    "                          show the configuration dialog; on OK save back to FILE (or print\n"
-    "                          the settings). F is a number or names joined by commas: basic,\n"
-    "                          files, no-initial-check, coloured, hide-banner, lock-preset\n"
-    "                          (default basic,files,coloured). WINDOW is an X11 window id.\n"
-    "                          Exit code 0 on OK, 1 on Cancel.\n"
-    "  encode [--settings FILE | --like MEDIA] [--jobs N] [--quiet] IN OUT\n"
-    "                          encode IN (WAV, AIFF, FLAC, ... as libsndfile reads them; - for\n"
-    "                          standard input) into the elementary MPEG audio stream OUT (- for\n"
-    "                          standard output) with the encoder library, after its check.\n"
-    "                          Settings: from FILE (.cfg/.ini), like the stream of MEDIA, or else\n"
-    "                          the MPEG-1 preset's defaults at IN's rate (48 kHz when that is\n"
-    "                          not 32, 44.1 or 48 kHz). IN is resampled to the settings' rate,\n"
-    "                          stereo folded to mono or mono spread to both channels as the mode\n"
-    "                          needs; more than two channels are refused. --jobs N: encode a\n"
-    "                          seekable IN in chunks on N threads (default: the machine's cores).\n"
-    "                          --quiet: no progress line (it shows only on a terminal anyway).\n"
-    "                          The check's messages and the notes go to stderr; exit 1 when the\n"
-    "                          check refuses or the encode fails, and then no OUT is left.\n"
-    "\n"
-    "Options:\n"
-    "  --module PATH           the module to load (default: qb_config_mpa.so in\n"
-    "                          " QB_MODULE_RELATIVE_DIR "/ beside this program)\n"
-    "  --version               the version of mpa-config\n"
-    "  --help                  this text\n"
-    "\n"
-    "Exit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n";
+const OptionSpec kGlobalOptions[] = {
+    {"module", 0, "PATH",
+     "the module to load (default: qb_config_mpa.so in " QB_MODULE_RELATIVE_DIR
+     "/ beside this program)"},
+    {"version", 0, nullptr, "the version of mpa-config"},
+    {"help", 'h', nullptr, "this text; mpa-config help COMMAND: one command's"},
+};
+
+const OptionSpec kHelpOption = {"help", 'h', nullptr, "this text"};
+const OptionSpec kJsonOption = {"json", 0, nullptr, "one JSON object instead of lines"};
+
+const OptionSpec kInfoOptions[] = {kHelpOption};
+const OptionSpec kShowOptions[] = {kJsonOption, kHelpOption};
+const OptionSpec kImportOptions[] = {kJsonOption, kHelpOption};
+const OptionSpec kSetOptions[] = {kHelpOption};
+const OptionSpec kCheckOptions[] = {
+    {"json", 0, nullptr,
+     "one JSON object: file, verdict (accepted, rejected, unreadable), messages"},
+    kHelpOption};
+const OptionSpec kDialogOptions[] = {
+    {"flags", 0, "F",
+     "a number or names joined by commas: basic, files, no-initial-check, "
+     "coloured, hide-banner, lock-preset (default basic,files,coloured)"},
+    {"parent", 0, "WINDOW", "an X11 window id over which the dialog is centred"},
+    kHelpOption};
+const OptionSpec kEncodeOptions[] = {
+    {"settings", 0, "FILE", "the settings of a .cfg/.ini file"},
+    {"like", 0, "MEDIA", "the settings of the first audio stream of an MPEG media file"},
+    {"output-dir", 'o', "DIR", "write each IN as DIR/NAME.mp2 (.mp1 for Layer I)"},
+    {"jobs", 'j', "N", "threads (default: the machine's cores)"},
+    {"quiet", 'q', nullptr, "no progress line, no summary, no info: lines of the check"},
+    kHelpOption};
 
 struct Command
 {
     const char* name;
-    int (*run)(Module&, const Args&);
+    int (*run)(Module&, const CommandLine&);
+    const OptionSpec* options;
+    std::size_t optionCount;
+    std::size_t minOperands;
+    std::size_t maxOperands;  // SIZE_MAX: no limit
+    const char* operandWords; // for "takes ..." and "needs ..."
+    const char* synopsis;
+    const char* description;
 };
 
-const Command commands[] = {
-    {"info", commandInfo},     {"show", commandShow},   {"import", commandImport},
-    {"set", commandSet},       {"check", commandCheck}, {"dialog", commandDialog},
-    {"encode", commandEncode},
+#define QB_OPTIONS(list) list, std::size(list)
+
+const Command kCommands[] = {
+    {"info", commandInfo, QB_OPTIONS(kInfoOptions), 0, 0, "no operands", "info",
+     "The module's information codes 1 to 5: name, two integers, version, platform.\n"},
+    {"show", commandShow, QB_OPTIONS(kShowOptions), 1, 1, "one FILE", "show [--json] FILE",
+     "The eleven settings a .cfg/.ini or MPEG media file gives, with names and kbit/s beside\n"
+     "the codes (--json: the codes alone, one object).\n"},
+    {"import", commandImport, QB_OPTIONS(kImportOptions), 1, 1, "one media FILE",
+     "import [--json] FILE",
+     "The audio parameters of an MPEG media file, with their meaning: MPEG version, layer,\n"
+     "sampling frequency, mode and bit rate (--json: one object with both).\n"},
+    {"set", commandSet, QB_OPTIONS(kSetOptions), 2, SIZE_MAX, "a FILE and at least one key=value",
+     "set FILE key=value...",
+     "Load a settings file (or start from empty settings when it does not exist or holds no\n"
+     "settings), change keys, save it; the other lines of the file stay. Keys: audio_type\n"
+     "audio_frequency audio_mode audio_layer psych_model audio_bitrate emphasis extension\n"
+     "error_protection copyright original. Values: decimal or 0x hexadecimal codes, or\n"
+     "audio_bitrate=192k, audio_mode=stereo|joint|dual|mono, audio_frequency=48k|44.1k|...\n"
+     "The encoder library's check runs on the saved settings: its errors and warnings are\n"
+     "printed as warnings, as are keys the file gives twice.\n"},
+    {"check", commandCheck, QB_OPTIONS(kCheckOptions), 1, 1, "one FILE", "check [--json] FILE",
+     "Run the encoder library's check on the settings of FILE; print its messages, then\n"
+     "accepted or rejected. Exit 0 accepted, 1 rejected or FILE unreadable (then nothing on\n"
+     "standard output; with --json the verdict is \"unreadable\").\n"},
+    {"dialog", commandDialog, QB_OPTIONS(kDialogOptions), 0, 1, "at most one FILE",
+     "dialog [--flags F] [--parent WINDOW] [FILE]",
+     "Show the configuration dialog; on OK save back to FILE (or print the settings).\n"
+     "Exit 0 on OK, 1 on Cancel.\n"},
+    {"encode", commandEncode, QB_OPTIONS(kEncodeOptions), 1, SIZE_MAX, "IN OUT, or IN... -o DIR",
+     "encode [--settings FILE | --like MEDIA] [--jobs N] [--quiet] IN OUT\n"
+     "       encode [options] IN... -o DIR",
+     "Encode IN (WAV, AIFF, FLAC, ... as libsndfile reads them; - for standard input) into the\n"
+     "elementary MPEG audio stream OUT (- for standard output) after the encoder library's\n"
+     "check. Settings: from FILE, like the stream of MEDIA, or the MPEG-1 preset's defaults at\n"
+     "IN's rate (48 kHz when that is not 32, 44.1 or 48 kHz). IN is resampled to the settings'\n"
+     "rate, stereo folded to mono or mono spread to both channels as the mode needs. With -o\n"
+     "DIR every IN goes to DIR/NAME.mp2 (.mp1 for Layer I), files in parallel; one progress\n"
+     "line, a summary, exit 1 when any failed. No OUT is left behind by a failed encode.\n"},
 };
+
+const char kOverview[] =
+    "usage: mpa-config [--module PATH] COMMAND [ARGS]\n"
+    "       mpa-config help COMMAND | COMMAND --help\n"
+    "\n"
+    "Commands:\n"
+    "  info                    the module's information codes 1 to 5\n"
+    "  show FILE [--json]      the eleven settings a .cfg/.ini or MPEG media file gives\n"
+    "  import FILE [--json]    the audio parameters of an MPEG media file, with their meaning\n"
+    "  set FILE key=value...   load a settings file (or start empty), change keys, save it\n"
+    "  check FILE [--json]     run the encoder library's check on the settings of FILE\n"
+    "  dialog [FILE]           show the configuration dialog; on OK save back to FILE\n"
+    "  encode IN OUT           encode audio into an MPEG audio stream after the check\n"
+    "  encode IN... -o DIR     encode many files, in parallel, into DIR\n"
+    "\n"
+    "Options:\n";
+
+void printOptions(FILE* to, const OptionSpec* options, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const OptionSpec& o = options[i];
+        std::string left = o.shortName ? std::string("-") + o.shortName + ", " : "";
+        left += std::string("--") + o.name;
+        if (o.valueName)
+            left += std::string(" ") + o.valueName;
+        std::fprintf(to, "  %-22s  %s\n", left.c_str(), o.help);
+    }
+}
+
+void printOverview(FILE* to)
+{
+    std::fputs(kOverview, to);
+    printOptions(to, kGlobalOptions, std::size(kGlobalOptions));
+    std::fputs("\nExit codes: 0 success, 1 failure or cancelled dialog, 2 usage error.\n", to);
+}
+
+void printCommandHelp(const Command& c)
+{
+    std::printf("usage: mpa-config %s\n\n%s\nOptions:\n", c.synopsis, c.description);
+    printOptions(stdout, c.options, c.optionCount);
+    std::fputs("\nExit codes: 0 success, 1 failure, 2 usage error.\n", stdout);
+}
+
+const Command* findCommand(const std::string& name)
+{
+    for (const Command& c : kCommands) {
+        if (name == c.name)
+            return &c;
+    }
+    return nullptr;
+}
+
+// A closed standard input, output or error would hand its number to the next file opened, and
+// what was meant for the terminal would land in that file (or be read from it): a closed
+// descriptor is held on /dev/null opened the other way round, where a read or write fails as it
+// would on the closed one.
+void holdClosedStandardDescriptors()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+// Flushes standard output; 1 (with the reason on stderr) when anything written there was lost.
+// A reader that went away (a closed pipe) is no error worth a line.
+int finishStandardOutput(int code)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return code;
+    const int why = errno;
+    if (why != EPIPE)
+        report(Msg::StdoutFailed, {why ? std::strerror(why) : "write error"});
+    return 1;
+}
+
+int runCommand(const Command& c, const std::string& modulePath,
+               const std::vector<std::string>& rest)
+{
+    CommandLine line;
+    line.command = c.name;
+    std::string error;
+    if (!parseCommandLine(rest, c.options, c.optionCount, c.name, false, line, nullptr, error)) {
+        reportLine(error);
+        return 2;
+    }
+    if (line.has("help")) {
+        printCommandHelp(c);
+        return finishStandardOutput(0);
+    }
+    if (line.operands.size() < c.minOperands) {
+        report(Msg::TooFewOperands, {c.name, c.operandWords});
+        return 2;
+    }
+    if (line.operands.size() > c.maxOperands) {
+        report(Msg::TooManyOperands, {c.name, c.operandWords, line.operands[c.maxOperands]});
+        return 2;
+    }
+    Module module;
+    if (!openModule(modulePath, module, error)) {
+        reportError(error);
+        return 1;
+    }
+    const int code = c.run(module, line);
+    closeModule(module);
+    return finishStandardOutput(code);
+}
 
 } // namespace
 
 void reportError(const std::string& message)
 {
-    std::fprintf(stderr, "mpa-config: %s\n", message.c_str());
+    reportLine(message);
 }
 
 int main(int argc, char** argv)
 {
-    std::string modulePath = defaultModulePath();
-    int i = 1;
-    for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("mpa-config %s\n", QB_VERSION_TEXT);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--module") == 0) {
-            if (i + 1 >= argc) {
-                reportError("--module needs a path");
-                return 2;
-            }
-            modulePath = argv[++i];
-            continue;
-        }
-        break;
-    }
-    if (i >= argc) {
-        std::fputs(usage, stderr);
+    holdClosedStandardDescriptors();
+    // Everything a command prints leaves at the end, so that a write error has its reason.
+    static char stdoutBuffer[1 << 16];
+    std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine global;
+    std::vector<std::string> rest;
+    std::string error;
+    if (!parseCommandLine(args, kGlobalOptions, std::size(kGlobalOptions), "mpa-config", true,
+                          global, &rest, error)) {
+        reportLine(error);
         return 2;
     }
-    const std::string name = argv[i];
-    Args args(argv + i + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
+    if (global.has("help")) {
+        printOverview(stdout);
+        return finishStandardOutput(0);
     }
-    for (const Command& c : commands) {
-        if (name != c.name)
-            continue;
-        Module module;
-        std::string error;
-        if (!openModule(modulePath, module, error)) {
-            reportError(error);
-            return 1;
-        }
-        const int code = c.run(module, args);
-        closeModule(module);
-        return code;
+    if (global.has("version")) {
+        std::printf("mpa-config %s\n", QB_VERSION_TEXT);
+        return finishStandardOutput(0);
     }
-    reportError("unknown command '" + name + "' (see mpa-config --help)");
-    return 2;
+    const std::string modulePath =
+        global.has("module") ? global.value("module") : defaultModulePath();
+    if (rest.empty()) {
+        printOverview(stderr);
+        return 2;
+    }
+    const std::string name = rest.front();
+    rest.erase(rest.begin());
+    if (name == "help") {
+        if (rest.empty()) {
+            printOverview(stdout);
+            return finishStandardOutput(0);
+        }
+        const Command* c = findCommand(rest.front());
+        if (!c || rest.size() > 1) {
+            report(Msg::UnknownCommand, {rest.front()});
+            return 2;
+        }
+        printCommandHelp(*c);
+        return finishStandardOutput(0);
+    }
+    const Command* c = findCommand(name);
+    if (!c) {
+        report(Msg::UnknownCommand, {name});
+        return 2;
+    }
+    return runCommand(*c, modulePath, rest);
 }

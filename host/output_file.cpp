@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,18 +14,24 @@
 
 namespace {
 
-// The temporary file of the running encode, for the signal handler: its folder and a fixed
-// buffer for its name, set before the handlers are installed and cleared before they are removed.
-int tempFolder = -1;
-char tempName[qb::files::kNameRoom];
-volatile sig_atomic_t haveTemp = 0;
+// The temporary files of the running encodes (a batch writes several at once), for the signal
+// handler: in slots of their folder and a fixed buffer for the name, each filled before it is
+// marked used and unmarked before it is freed; the handlers stay installed while any is used.
+constexpr int kSlotCount = OutputFile::kMaxOpen;
+int slotFolder[kSlotCount];
+char slotName[kSlotCount][qb::files::kNameRoom];
+volatile sig_atomic_t slotUsed[kSlotCount];
+std::mutex slotMutex;
+int slotsInUse = 0;
 
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTempAndDie(int sig)
 {
-    if (haveTemp)
-        unlinkat(tempFolder, tempName, 0);
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (slotUsed[i])
+            unlinkat(slotFolder[i], slotName[i], 0);
+    }
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -39,6 +46,34 @@ void installHandlers(bool on)
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
     }
+}
+
+// A free slot for the temporary file name in folder, marked as one to remove on a signal; -1 when
+// all are taken.
+int takeSlot(int folder, const char* name)
+{
+    std::lock_guard<std::mutex> lock(slotMutex);
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (slotUsed[i])
+            continue;
+        slotFolder[i] = folder;
+        std::memcpy(slotName[i], name, sizeof slotName[i]);
+        slotUsed[i] = 1;
+        if (slotsInUse++ == 0)
+            installHandlers(true);
+        return i;
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (slot < 0 || !slotUsed[slot])
+        return;
+    slotUsed[slot] = 0;
+    if (--slotsInUse == 0)
+        installHandlers(false);
 }
 
 } // namespace
@@ -87,11 +122,16 @@ bool OutputFile::open(const std::string& path, std::string& error)
         qb::files::closeSaveTarget(&target_);
         return false;
     }
-    std::memcpy(tempName, name, sizeof tempName);
-    tempFolder = target_.folder;
+    slot_ = takeSlot(target_.folder, name);
+    if (slot_ < 0) {
+        ::close(fd_);
+        fd_ = -1;
+        unlinkat(target_.folder, name, 0);
+        qb::files::closeSaveTarget(&target_);
+        error = "cannot write " + path + ": too many outputs open at once";
+        return false;
+    }
     path_ = path;
-    haveTemp = 1;
-    installHandlers(true);
     // The mode a new file gets under the umask, or what the file it replaces had.
     if (qb::files::inheritFileFacts(fd_, target_) != qb::kResultOk) {
         error = "cannot write " + path + ": its mode, ACL or attributes cannot be kept";
@@ -132,13 +172,13 @@ bool OutputFile::commit(std::string& error)
         return false;
     }
     fd_ = -1;
-    if (renameat(target_.folder, tempName, target_.folder, target_.name) != 0) {
+    if (renameat(target_.folder, slotName[slot_], target_.folder, target_.name) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
         abandon();
         return false;
     }
-    haveTemp = 0;
-    installHandlers(false);
+    releaseSlot(slot_);
+    slot_ = -1;
     qb::files::closeSaveTarget(&target_);
     path_.clear();
     return true;
@@ -151,9 +191,9 @@ void OutputFile::abandon()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    haveTemp = 0;
-    unlinkat(target_.folder, tempName, 0);
-    installHandlers(false);
+    unlinkat(target_.folder, slotName[slot_], 0);
+    releaseSlot(slot_);
+    slot_ = -1;
     qb::files::closeSaveTarget(&target_);
     path_.clear();
 }

@@ -16,6 +16,9 @@
 class OutputFile
 {
 public:
+    // Outputs that may be open at once (a batch's files in parallel).
+    static constexpr int kMaxOpen = 256;
+
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     std::string path_;
     qb::files::SaveTarget target_{-1, "", 0, {}};
+    int slot_ = -1; // of the temporary file's name, for the signal handler
     int fd_ = -1;
     bool toStdout_ = false;
     uint64_t written_ = 0;

@@ -2,10 +2,16 @@
 #include "pcm_input.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <sndfile.h>
 #include <soxr.h>
 #include <unistd.h>
+
+#include "file_read.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -26,10 +32,19 @@ PcmInput::~PcmInput()
 bool PcmInput::open(const std::string& path, std::string& error)
 {
     SF_INFO info{};
-    if (path == "-")
+    if (path == "-") {
+        qb::platform::useBinaryMode(stdin);
         file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, 0);
-    else
-        file_ = sf_open(path.c_str(), SFM_READ, &info);
+    } else {
+        // Opened by its UTF-8 name here, so that every system reads the name the same way;
+        // libsndfile closes the descriptor with the file.
+        const int fd = qb::files::openReadDescriptor(path.c_str());
+        if (fd < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        file_ = sf_open_fd(fd, SFM_READ, &info, 1);
+    }
     if (!file_) {
         error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
                 sf_strerror(nullptr);

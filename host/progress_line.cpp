@@ -3,10 +3,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
+
+#include "std_streams.h"
 
 ProgressLine::ProgressLine(bool wanted, int64_t total, int rate)
-    : on_(wanted && isatty(STDERR_FILENO)), total_(total), rate_(rate),
+    : on_(wanted && qb::platform::isTerminal(stderr)), total_(total), rate_(rate),
       start_(std::chrono::steady_clock::now()), last_(start_)
 {
 }

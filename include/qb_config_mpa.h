@@ -66,7 +66,9 @@
  *       HostApplicationFlag, a call where no display can be reached; the record is then
  *       unchanged and later calls work as before.
  *
- * Paths are zero-terminated 8-bit file names (UTF-8 on Linux), handed to the system unchanged.
+ * Paths are zero-terminated 8-bit file names. On Linux they are handed to the system unchanged
+ * (UTF-8 by convention). On Windows they are UTF-8 and become UTF-16 for the system; a name that
+ * is not valid UTF-8 is read in the ANSI code page, so that hosts passing ANSI names keep working.
  * The module runs on the caller's thread; one dialog at a time per process.
  */
 #ifndef QB_CONFIG_MPA_H

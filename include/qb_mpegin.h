@@ -7,6 +7,15 @@
  *   int32_t mpegInGetInfo(MPAStreamInfo* info)    examines info->file_name and fills the record;
  *                                                 0 on success, any other value on failure.
  *
+ * qb_mpegin.so also exports, beside this protocol and for hosts that want to say why a file gave
+ * nothing:
+ *
+ *   const char* mpegInReasonText(const MPAStreamInfo* info)
+ *               after an mpegInGetInfo that failed: a short English text of the cause ("empty
+ *               file", "a transport stream without an MPEG audio stream", "the file ends inside
+ *               its first MPEG audio frame"); null after a success or for a record it did not
+ *               fill. The text is constant.
+ *
  * The caller zeroes the whole record, calls mpegInInfoInit, then stores the file name pointer,
  * then calls mpegInGetInfo. Values are reported in the codings of MPASettings.
  *
@@ -56,9 +65,11 @@ typedef struct MPAStreamInfo
 
 typedef void (*MPAStreamInfoInitFn)(MPAStreamInfo* info);
 typedef int32_t (*MPAStreamGetInfoFn)(MPAStreamInfo* info);
+typedef const char* (*MPAStreamReasonTextFn)(const MPAStreamInfo* info);
 
 #define MPA_MPEGIN_INIT_SYMBOL "mpegInInfoInit"
 #define MPA_MPEGIN_INFO_SYMBOL "mpegInGetInfo"
+#define MPA_MPEGIN_REASON_SYMBOL "mpegInReasonText"
 
 #if defined(__cplusplus)
 static_assert(sizeof(void*) != 8 || sizeof(MPAStreamInfo) == MPA_STREAM_INFO_SIZE,

@@ -8,6 +8,9 @@
 #   scripts/setup.sh windows-deps  install the cross compilers and wine, cross-build the
 #                           third-party libraries and Qt for 64-bit Windows into a cache outside
 #                           the build folder, and check them under wine (scripts/windows/deps.sh)
+#   scripts/setup.sh windows  the same libraries (built where the cache lacks them), then the
+#                           module, the companion libraries and mpa-config.exe cross-built into
+#                           build-windows/ and their tests run under wine (scripts/windows/build.sh)
 # Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
 # (test: skip the second run of the suite under the sanitizers).
 set -euo pipefail
@@ -145,8 +148,12 @@ windows-deps)
     # Installs its own packages (under the apt lock), builds only what its cache lacks.
     JOBS="$jobs" exec bash "$here/scripts/windows/deps.sh" --check
     ;;
+windows)
+    # Installs its own packages (under the apt lock), builds only what the cache lacks.
+    JOBS="$jobs" exec bash "$here/scripts/windows/build.sh"
+    ;;
 *)
-    echo "usage: scripts/setup.sh run|test|package|windows-deps" >&2
+    echo "usage: scripts/setup.sh run|test|package|windows-deps|windows" >&2
     exit 2
     ;;
 esac

@@ -8,14 +8,12 @@
 #include <mutex>
 #include <new>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <twolame.h>
 
 #include "enc_backend.h"
 #include "enc_tables.h"
 #include "qb_enc_mpa.h"
+#include "std_streams.h"
 
 namespace qb::enc {
 namespace {
@@ -45,39 +43,9 @@ TWOLAME_Emphasis twolameEmphasis(int32_t emphasis)
 
 // libtwolame's psychoacoustic model 2 prints a line of its own on standard error when it sets
 // itself up on the first frame, whatever its verbosity; that line is no message of ours, so
-// standard error points to /dev/null for the length of that one call. Such calls are serialised
-// by setupMutex(); what another thread of the process writes to standard error within that
-// frame's encoding is lost as well.
-class QuietStandardError
-{
-public:
-    QuietStandardError()
-    {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0)
-            return;
-        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
-            ::close(saved_);
-            saved_ = -1;
-        }
-        ::close(null);
-    }
-    ~QuietStandardError()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_ = -1;
-};
+// standard error points to the null device for the length of that one call
+// (qb::platform::QuietStandardError). Such calls are serialised by setupMutex(); what another
+// thread of the process writes to standard error within that frame's encoding is lost as well.
 
 // The library's set-up builds shared tables on first use; one set-up at a time keeps encoders
 // opened on different threads apart. Encoding itself touches only the encoder's own options.
@@ -132,7 +100,7 @@ public:
         int n = 0;
         if (quietFirstFrame_) {
             std::lock_guard<std::mutex> lock(setupMutex());
-            const QuietStandardError quiet;
+            const qb::platform::QuietStandardError quiet;
             n = encodeBuffer(pcm);
             quietFirstFrame_ = false;
         } else {

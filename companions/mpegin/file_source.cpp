@@ -2,51 +2,34 @@
 #include "file_source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qb::mpegin {
 
 FileSource::~FileSource()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    qb::files::closeReadFile(&file_);
 }
 
 bool FileSource::open(const char* path)
 {
-    if (path == nullptr || *path == '\0' || fd_ >= 0)
+    if (path == nullptr || *path == '\0' || file_.handle != -1)
         return false;
-    // O_NONBLOCK keeps a FIFO from blocking the open; such files are refused below.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    // Regular files only: a FIFO never blocks the open, a device or a folder is refused.
+    if (qb::files::openReadFile(path, &file_) != qb::files::kFileRegular)
         return false;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    size_ = uint64_t(st.st_size);
+    size_ = file_.size;
     return true;
 }
 
 size_t FileSource::rawRead(uint64_t off, uint8_t* dst, size_t n)
 {
-    if (fd_ < 0 || off >= size_)
+    if (file_.handle == -1 || off >= size_)
         return 0;
     n = size_t(std::min<uint64_t>({uint64_t(n), size_ - off, budget_.left()}));
     size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::pread(fd_, dst + done, n - done, off_t(off + done));
-        if (r < 0 && errno == EINTR)
-            continue;
+        const int64_t r = qb::files::readFileAt(file_, off + done, dst + done, n - done);
         if (r <= 0)
             break;
         done += size_t(r);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "file_read.h"
+
 namespace qb::mpegin {
 
 constexpr uint64_t kReadCap = 256 * 1024;
@@ -47,7 +49,7 @@ private:
     size_t rawRead(uint64_t off, uint8_t* dst, size_t n);
 
     ReadBudget& budget_;
-    int fd_ = -1;
+    qb::files::ReadFile file_{-1, 0};
     uint64_t size_ = 0;
     std::vector<uint8_t> head_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mpa_header.h"
 
+#include <cstring>
+
 namespace qb::mpegin {
 
 bool decodeHeader(uint32_t raw, FrameHeader& out)
@@ -51,6 +53,35 @@ int chainLength(const uint8_t* data, size_t size, size_t start, const FrameHeade
     return count;
 }
 
+// Bytes of Layer III side information after the header (and its CRC word): ISO/IEC 11172-3
+// 2.4.1.7, ISO/IEC 13818-3 2.4.1.7.
+size_t layer3SideInfoBytes(const FrameHeader& h)
+{
+    const bool mono = qb::mpa::modeOf(h.raw) == qb::mpa::kModeSingleChannel;
+    if (h.id == 1)
+        return mono ? 17 : 32;
+    return mono ? 9 : 17;
+}
+
+bool tagAt(const uint8_t* data, size_t size, size_t at, const char* tag)
+{
+    return at + 4 <= size && std::memcmp(data + at, tag, 4) == 0;
+}
+
+// A Layer III frame that carries no audio but an encoder's tag of the stream's length and
+// table of contents ("Xing" or "Info" where the main data would start, "VBRI" 32 bytes after
+// the header). Its header describes the tag, not the audio: LAME writes it at the stream's
+// nominal bit rate and in plain stereo.
+bool isTagFrame(const uint8_t* data, size_t size, size_t start, const FrameHeader& h)
+{
+    if (h.layer != 3)
+        return false;
+    const size_t main =
+        start + 4 + (qb::mpa::protectionBitOf(h.raw) == 0 ? 2 : 0) + layer3SideInfoBytes(h);
+    return tagAt(data, size, main, "Xing") || tagAt(data, size, main, "Info") ||
+           tagAt(data, size, start + 4 + 32, "VBRI");
+}
+
 } // namespace
 
 bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLock& out)
@@ -69,7 +100,18 @@ bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLo
         if (count >= kLockFrames || whole) {
             out.offset = i;
             out.header = first;
-            if (first.channelMode == qb::mpa::kModeStereo && joint)
+            // An encoder's tag frame first: the stream's own parameters are those of the frame
+            // after it.
+            const size_t next = i + size_t(first.frameBytes);
+            FrameHeader audio;
+            if (isTagFrame(data, size, i, first) && next + 4 <= size &&
+                (loadBe32(data + next) & qb::mpa::kConstantFieldsMask) ==
+                    (first.raw & qb::mpa::kConstantFieldsMask) &&
+                decodeHeader(loadBe32(data + next), audio)) {
+                out.offset = next;
+                out.header = audio;
+            }
+            if (out.header.channelMode == qb::mpa::kModeStereo && joint)
                 out.header.channelMode = qb::mpa::kModeJointStereo;
             return true;
         }

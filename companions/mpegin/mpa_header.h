@@ -47,7 +47,9 @@ struct FrameLock
 // Scans data for the first offset at which kLockFrames frames with equal constant fields follow
 // each other; the header of the lock takes its channelMode from all of them. When dataIsComplete is
 // set the data ends where the stream ends, so a shorter chain that fills the data exactly to its
-// end also counts, if it starts at the first byte or holds at least two frames.
+// end also counts, if it starts at the first byte or holds at least two frames. A Layer III chain
+// that starts with an encoder's tag frame (Xing, Info, VBRI) is locked on the frame after the
+// tag, whose header describes the audio.
 bool lockOnFrames(const uint8_t* data, size_t size, bool dataIsComplete, FrameLock& out);
 
 } // namespace qb::mpegin

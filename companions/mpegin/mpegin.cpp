@@ -181,6 +181,24 @@ void resetRecord(MPAStreamInfo& info)
     writePrivate(info, freshPrivate());
 }
 
+// Bytes at the start of a file searched for a frame header that the file ends inside of.
+constexpr size_t kCutFrameSearch = 4096;
+
+// Whether the first frame header in the head of the file (a valid one) claims more bytes than
+// the file has after it: a stream cut inside its first frame.
+bool endsInsideFirstFrame(FileSource& source)
+{
+    const std::vector<uint8_t>& head = source.head(kCutFrameSearch);
+    for (size_t i = 0; i + 4 <= head.size(); ++i) {
+        if (!looksLikeSync(head.data() + i))
+            continue;
+        FrameHeader h;
+        if (decodeHeader(loadBe32(head.data() + i), h))
+            return i + size_t(h.frameBytes) > source.size();
+    }
+    return false;
+}
+
 int32_t examine(MPAStreamInfo& info)
 {
     MpegInPrivate priv = readPrivate(info);
@@ -188,6 +206,13 @@ int32_t examine(MPAStreamInfo& info)
     FileSource source(budget);
     if (!source.open(info.file_name)) {
         priv.result = kResultCannotOpen;
+        priv.reason = kReasonCannotOpen;
+        writePrivate(info, priv);
+        return priv.result;
+    }
+    if (source.size() == 0) {
+        priv.result = kResultUnrecognised;
+        priv.reason = kReasonEmpty;
         writePrivate(info, priv);
         return priv.result;
     }
@@ -216,6 +241,10 @@ int32_t examine(MPAStreamInfo& info)
     fillRecord(info, done ? found : recognised, priv);
     priv.bytes_read = int64_t(budget.used);
     priv.result = done ? kResultOk : recognised.recognised ? kResultNoAudio : kResultUnrecognised;
+    priv.reason = done                           ? kReasonNone
+                  : recognised.recognised        ? kReasonNoAudioStream
+                  : endsInsideFirstFrame(source) ? kReasonFirstFrameCut
+                                                 : kReasonNoContainer;
     writePrivate(info, priv);
     return priv.result;
 }
@@ -238,6 +267,7 @@ QB_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
     if (info->file_name == nullptr || info->file_name[0] == '\0') {
         MpegInPrivate priv = readPrivate(*info);
         priv.result = kResultBadArgument;
+        priv.reason = kReasonBadArgument;
         writePrivate(*info, priv);
         return kResultBadArgument;
     }
@@ -246,6 +276,51 @@ QB_EXPORT int32_t mpegInGetInfo(MPAStreamInfo* info)
     } catch (...) {
         // Out of memory while gathering data: report the file as unreadable.
         resetRecord(*info);
+        MpegInPrivate priv = readPrivate(*info);
+        priv.result = kResultCannotOpen;
+        priv.reason = kReasonOutOfMemory;
+        writePrivate(*info, priv);
         return kResultCannotOpen;
+    }
+}
+
+QB_EXPORT const char* mpegInReasonText(const MPAStreamInfo* info)
+{
+    if (info == nullptr)
+        return nullptr;
+    const MpegInPrivate priv = readPrivate(*info);
+    if (priv.magic != kPrivateMagic)
+        return nullptr;
+    switch (priv.reason) {
+    case kReasonBadArgument:
+        return "no file name";
+    case kReasonCannotOpen:
+        return "not a regular file that can be read";
+    case kReasonEmpty:
+        return "empty file";
+    case kReasonNoContainer:
+        return "no MPEG audio stream in it (no chain of MPEG audio frames and no container this "
+               "library reads)";
+    case kReasonFirstFrameCut:
+        return "less than one MPEG audio frame: the file ends inside its first frame";
+    case kReasonOutOfMemory:
+        return "out of memory while reading it";
+    case kReasonNoAudioStream:
+        switch (priv.container) {
+        case kContainerProgramStream:
+            return "a program stream without an MPEG audio stream";
+        case kContainerTransportStream:
+            return "a transport stream without an MPEG audio stream";
+        case kContainerMp4:
+            return "an MP4 file without an MPEG audio track";
+        case kContainerDvdIfo:
+            return "a DVD .ifo whose title set holds no MPEG audio stream";
+        case kContainerMxf:
+            return "an MXF file without an MPEG audio track";
+        default:
+            return "a container without an MPEG audio stream";
+        }
+    default:
+        return nullptr;
     }
 }

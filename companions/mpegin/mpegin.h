@@ -37,7 +37,8 @@
 //   MP4                                MPEG-2 (2)
 //   any container with Layer III       generic
 //
-// Layer III streams are reported as found, with layer 3 (the configuration's check rejects it).
+// Layer III streams are reported as found, with layer 3 (the configuration's check rejects it);
+// an encoder's tag frame at their start (Xing, Info, VBRI) is passed over for the frame after it.
 // Free-format streams (bitrate_index 0) and the non-ISO "MPEG-2.5" are not locked onto.
 //
 // Reading is bounded: at most kReadCap (256 KiB) bytes are read per call over all files it
@@ -45,6 +46,10 @@
 //
 // file_valid is set when a container (or an elementary stream) was recognised, audio_valid when
 // an MPEG audio frame header was locked onto. mpegInGetInfo returns MpegInResult.
+//
+// mpegInReasonText, this library's own export beside the protocol, words why the last
+// mpegInGetInfo on a record gave nothing (MpegInReason): "empty file", "a transport stream
+// without an MPEG audio stream", "the file ends inside its first MPEG audio frame", ...
 //
 // The library keeps its own account in library_head, laid out as MpegInPrivate.
 #ifndef QB_MPEGIN_MPEGIN_H
@@ -63,6 +68,19 @@ enum MpegInResult : int32_t {
     kResultCannotOpen = 2,   // missing, unreadable, or not a regular file
     kResultUnrecognised = 3, // no container and no MPEG audio found
     kResultNoAudio = 4,      // a container was recognised, but no MPEG audio stream in it
+};
+
+// Why the last examination gave no settings, in more detail than MpegInResult; mpegInReasonText
+// words it.
+enum MpegInReason : int32_t {
+    kReasonNone = 0,
+    kReasonBadArgument = 1,
+    kReasonCannotOpen = 2,    // missing, unreadable, or not a regular file
+    kReasonEmpty = 3,         // a file of zero bytes
+    kReasonNoContainer = 4,   // no container, no chain of MPEG audio frames
+    kReasonNoAudioStream = 5, // a container without an MPEG audio stream
+    kReasonFirstFrameCut = 6, // an MPEG audio frame header, but the file ends inside that frame
+    kReasonOutOfMemory = 7,
 };
 
 enum Container : int32_t {
@@ -92,6 +110,7 @@ struct MpegInPrivate
     int32_t result;         // the last MpegInResult
     int32_t bitrate_kbps;   // bit rate of the locked frame
     int32_t frame_bytes;    // length of the locked frame
+    int32_t reason;         // MpegInReason of the last examination
 };
 static_assert(sizeof(MpegInPrivate) <= sizeof(((MPAStreamInfo*)nullptr)->library_head),
               "the library's account fits its region");

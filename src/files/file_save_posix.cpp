@@ -4,7 +4,6 @@
 // attribute system.posix_acl_access), the lock is flock(2) on a lock file.
 #include "file_save.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,14 +25,14 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 
-constexpr int kTempTailLength = 6;
-const char* const kTempTailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-const char* const kTempTailAnyCharacters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
 // The attributes a replaced file keeps: the ACL, and what users and their programs attach.
 const char* const kAclAttribute = "system.posix_acl_access";
 const char* const kUserAttributePrefix = "user.";
+
+int folderOf(const SaveTarget& target)
+{
+    return static_cast<int>(target.folder);
+}
 
 void factsOf(const struct stat& info, FileFacts* facts)
 {
@@ -93,7 +92,7 @@ mode_t currentUmask()
 int32_t copyAttributes(int fd, const SaveTarget& target)
 {
     char path[64 + kNameRoom];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", target.folder, target.name);
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", folderOf(target), target.name);
     const ssize_t listLength = llistxattr(path, nullptr, 0);
     if (listLength < 0)
         return errno == ENOTSUP || errno == ENOSYS ? kResultOk : kResultFailed;
@@ -215,7 +214,7 @@ int32_t openSaveTarget(const char* path, SaveTarget* target)
 void closeSaveTarget(SaveTarget* target)
 {
     if (target->folder >= 0)
-        close(target->folder);
+        close(static_cast<int>(target->folder));
     target->folder = -1;
 }
 
@@ -225,12 +224,13 @@ int32_t checkWritable(const SaveTarget& target)
         return kResultOk;
     if (geteuid() == 0)
         return (target.facts.mode & 0222) != 0 ? kResultOk : kResultNotWritable;
-    return faccessat(target.folder, target.name, W_OK, AT_EACCESS) == 0 ? kResultOk
-                                                                        : kResultNotWritable;
+    return faccessat(folderOf(target), target.name, W_OK, AT_EACCESS) == 0 ? kResultOk
+                                                                           : kResultNotWritable;
 }
 
-int32_t inheritFileFacts(int fd, const SaveTarget& target)
+int32_t inheritFileFacts(intptr_t handle, const SaveTarget& target)
 {
+    const int fd = static_cast<int>(handle);
     if (!target.exists)
         return fchmod(fd, 0666 & ~currentUmask()) == 0 ? kResultOk : kResultFailed;
     struct stat now;
@@ -254,6 +254,15 @@ int32_t fileFacts(const char* path, FileFacts* facts)
 {
     struct stat info;
     if (!path || stat(path, &info) != 0)
+        return kResultFailed;
+    factsOf(info, facts);
+    return kResultOk;
+}
+
+int32_t standardInputFacts(FileFacts* facts)
+{
+    struct stat info;
+    if (fstat(STDIN_FILENO, &info) != 0)
         return kResultFailed;
     factsOf(info, facts);
     return kResultOk;
@@ -289,9 +298,10 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
     }
     long pauseNs = 200000L;
     for (;;) {
-        int fd = openat(target.folder, lock->name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd =
+            openat(folderOf(target), lock->name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EACCES)
-            fd = openat(target.folder, lock->name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            fd = openat(folderOf(target), lock->name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return kResultFailed;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -300,11 +310,11 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
             struct stat held;
             struct stat named;
             if (fstat(fd, &held) == 0 &&
-                fstatat(target.folder, lock->name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                fstatat(folderOf(target), lock->name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 markHolder(fd);
                 lock->fd = fd;
-                lock->folder = fcntl(target.folder, F_DUPFD_CLOEXEC, 0);
+                lock->folder = fcntl(folderOf(target), F_DUPFD_CLOEXEC, 0);
                 lock->owned = 1;
                 return kResultOk;
             }
@@ -332,57 +342,20 @@ void unlockSaveTarget(SaveLock* lock)
     if (lock->fd >= 0 && lock->owned && lock->folder >= 0) {
         // Removed while still held, so that whoever opened it meanwhile sees it go and opens
         // the next one.
-        unlinkat(lock->folder, lock->name, 0);
+        unlinkat(static_cast<int>(lock->folder), lock->name, 0);
     }
     if (lock->fd >= 0)
-        close(lock->fd);
+        close(static_cast<int>(lock->fd));
     if (lock->folder >= 0)
-        close(lock->folder);
+        close(static_cast<int>(lock->folder));
     lock->fd = -1;
     lock->folder = -1;
     lock->owned = 0;
 }
 
-int32_t temporaryName(const char* name, char* out, std::size_t room)
+long currentProcessId()
 {
-    // One counter for every thread, drawn atomically, written in base 36: two calls of one
-    // process never get the same name (for 36^6 calls). It starts at a point taken from the clock,
-    // so that a later process with the same id rarely meets names an earlier one left.
-    static std::atomic<uint64_t> next{[] {
-        timespec now = {0, 0};
-        clock_gettime(CLOCK_REALTIME, &now);
-        return static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(now.tv_sec);
-    }()};
-    uint64_t bits = next.fetch_add(1, std::memory_order_relaxed);
-    char tail[kTempTailLength + 1];
-    for (int i = 0; i < kTempTailLength; ++i) {
-        tail[i] = kTempTailCharacters[bits % 36];
-        bits /= 36;
-    }
-    tail[kTempTailLength] = '\0';
-    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(kStemRoom), name,
-                                     static_cast<long>(getpid()), tail);
-    return length > 0 && static_cast<std::size_t>(length) < room ? kResultOk : kResultFailed;
-}
-
-int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
-{
-    char prefix[kStemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(kStemRoom), name);
-    const std::size_t prefixLength = std::strlen(prefix);
-    if (std::strncmp(entry, prefix, prefixLength) != 0)
-        return 0;
-    // "<pid>." and six characters after the prefix, and nothing else.
-    const char* p = entry + prefixLength;
-    const std::size_t digits = std::strspn(p, "0123456789");
-    if (digits == 0 || digits > 9 || p[digits] != '.')
-        return 0;
-    const char* tail = p + digits + 1;
-    if (std::strlen(tail) != kTempTailLength ||
-        std::strspn(tail, kTempTailAnyCharacters) != kTempTailLength)
-        return 0;
-    *pid = std::strtol(p, nullptr, 10);
-    return *pid > 0 ? 1 : 0;
+    return static_cast<long>(getpid());
 }
 
 } // namespace qb::files

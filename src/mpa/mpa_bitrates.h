@@ -30,7 +30,8 @@ inline constexpr int32_t kBitratesKbps[2][2][kBitrateCount] = {
 };
 
 // Layer III, by [ID][bitrate_index] (0 for free format and the forbidden index): ID 0 ISO/IEC
-// 13818-3, ID 1 ISO/IEC 11172-3 (Table 2.4.2.3). Read by the stream-information library only.
+// 13818-3, ID 1 ISO/IEC 11172-3 (Table 2.4.2.3). Read by the stream-information library and by
+// mpa-config's import.
 inline constexpr int32_t kLayer3BitratesKbps[2][16] = {
     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},

@@ -86,8 +86,9 @@ QMap<QString, int> parseSettings(const QString& text)
         if (line.startsWith('#'))
             continue;
         const QStringList kv = line.split('=');
+        // "key = code" or "key = code (meaning)"
         if (kv.size() == 2)
-            m[kv[0].trimmed()] = kv[1].trimmed().toInt();
+            m[kv[0].trimmed()] = kv[1].trimmed().section(' ', 0, 0).toInt();
     }
     return m;
 }
@@ -161,6 +162,15 @@ QStringList linesStartingWith(const QString& text, const QString& prefix)
     return out;
 }
 
+// The check's lines of an encode, on stderr after the tool's prefix, as check prints them.
+QStringList checkLinesOfEncode(const QString& err, const QString& level)
+{
+    QStringList out;
+    for (const QString& line : linesStartingWith(err, "mpa-config: " + level + ":"))
+        out << line.mid(int(std::strlen("mpa-config: ")));
+    return out;
+}
+
 // The modes of the first frames of an elementary Layer I or II stream (at most count), walked by
 // the frame lengths of ISO/IEC 11172-3 2.4.3.1 and ISO/IEC 13818-3.
 QList<int> firstModes(const QString& path, int count)
@@ -210,6 +220,7 @@ private Q_SLOTS:
     void refusedSettings();
     void unreadableInput_data();
     void unreadableInput();
+    void batchIntoFolder();
     void fullDisk();
     void interrupted_data();
     void interrupted();
@@ -239,12 +250,14 @@ void TestEncode::roundTrip(const MPASettings& s, int inputChannels, qint64 sampl
 
     const Run enc = mpaConfig({"encode", "--settings", cfg, wav, mp2});
     QVERIFY2(enc.code == 0, qPrintable(enc.err));
-    QVERIFY(linesStartingWith(enc.err, "error:").isEmpty());
+    QVERIFY(checkLinesOfEncode(enc.err, "error").isEmpty());
     QVERIFY(!enc.err.contains("resampling"));
-    // Nothing but the check's messages and the notes: no line of the encoding back end's own.
+    // Nothing but the check's messages and the notes, each after the tool's prefix: no line of
+    // the encoding back end's own.
     const QStringList errLines = enc.err.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(linesStartingWith(enc.err, "info:").size() +
-                 linesStartingWith(enc.err, "warning:").size(),
+    QCOMPARE(checkLinesOfEncode(enc.err, "info").size() +
+                 checkLinesOfEncode(enc.err, "warning").size() +
+                 checkLinesOfEncode(enc.err, "note").size(),
              errLines.size());
 
     // The module's stream import reads back every header field that was asked for. A joint
@@ -469,8 +482,11 @@ void TestEncode::pipesAndDefaults()
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("resampling - from 22050 Hz to 48000 Hz"), qPrintable(err));
-    QVERIFY2(err.contains("spreading the mono input"), qPrintable(err));
+    QVERIFY2(err.contains("mpa-config: note: resampling - from 22050 Hz to 48000 Hz\n"),
+             qPrintable(err));
+    QVERIFY2(err.contains("mpa-config: note: spreading the mono input"), qPrintable(err));
+    for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith("mpa-config: "), qPrintable(line));
 
     MPASettings s;
     std::memset(&s, 0, sizeof s);
@@ -550,44 +566,142 @@ void TestEncode::refusedSettings()
     const Run chk = mpaConfig({"check", cfg});
     const QStringList errors = linesStartingWith(chk.out, "error:");
     QVERIFY(!errors.isEmpty());
-    QCOMPARE(linesStartingWith(enc.err, "error:"), errors);
-    QCOMPARE(linesStartingWith(enc.err, "warning:"), linesStartingWith(chk.out, "warning:"));
+    QCOMPARE(checkLinesOfEncode(enc.err, "error"), errors);
+    QCOMPARE(checkLinesOfEncode(enc.err, "warning"), linesStartingWith(chk.out, "warning:"));
     QCOMPARE(leftovers(dir.path(), {"s.cfg", "in.wav"}), QStringList());
 }
 
 void TestEncode::unreadableInput_data()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QByteArray>("content"); // written to the input first when not empty
+    QTest::addColumn<QByteArray>("content"); // written to the input first; "CUT": a cut stream
+    QTest::addColumn<bool>("write");
     QTest::addColumn<QString>("reason");
     // A WAV header for 48 kHz stereo 16 bits with no sample frames after it.
     QByteArray empty("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0"
                      "\x04\0\x10\0data\0\0\0\0",
                      44);
-    QTest::newRow("missing file") << "missing.wav" << QByteArray() << "cannot read";
-    QTest::newRow("not audio") << "text.wav" << QByteArray("just some text\n") << "cannot read";
-    QTest::newRow("truncated header")
-        << "short.wav" << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << "cannot read";
-    QTest::newRow("folder") << "." << QByteArray() << "cannot read";
-    QTest::newRow("no sample frames") << "empty.wav" << empty << "holds no audio";
+    QTest::newRow("missing file") << "missing.wav" << QByteArray() << false << "no such file";
+    QTest::newRow("not audio") << "text.wav" << QByteArray("just some text\n") << true
+                               << "not audio that encode reads";
+    QTest::newRow("truncated header") << "short.wav" << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16)
+                                      << true << "not audio that encode reads";
+    QTest::newRow("folder") << "." << QByteArray() << false << "a folder, not a file";
+    QTest::newRow("empty file") << "empty.flac" << QByteArray() << true << "empty file";
+    QTest::newRow("no sample frames") << "empty.wav" << empty << true << "holds no audio";
+    QTest::newRow("a 300-byte stream")
+        << "cut.mp2" << QByteArray("CUT") << true << "less than one MPEG audio frame";
 }
 
+// Input that gives no audio: exit 1, one line with the tool's prefix, the file's name and the
+// cause (no decoder's debug line), and no output file.
 void TestEncode::unreadableInput()
 {
     QFETCH(QString, input);
     QFETCH(QByteArray, content);
+    QFETCH(bool, write);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QStringList keep;
-    if (!content.isEmpty()) {
+    if (content == "CUT") {
+        const QString wav = dir.filePath("in.wav");
+        QVERIFY(makeWav(wav, 48000, 2, 48000));
+        const Run tl = run(tool("twolame"), {"--quiet", "-b", "192", wav, dir.filePath("whole")});
+        QCOMPARE(tl.code, 0);
+        QFile whole(dir.filePath("whole"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        content = whole.read(300);
+        QVERIFY(QFile::remove(dir.filePath("whole")) && QFile::remove(wav));
+    }
+    if (write) {
         QFile f(dir.filePath(input));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
         keep << input;
     }
-    const Run enc = mpaConfig({"encode", dir.filePath(input), dir.filePath("out.mp2")});
+    const QString path = dir.filePath(input);
+    const Run enc = mpaConfig({"encode", path, dir.filePath("out.mp2")});
     QCOMPARE(enc.code, 1);
-    QVERIFY2(enc.err.startsWith("mpa-config: ") && enc.err.contains(reason), qPrintable(enc.err));
+    QVERIFY2(enc.err.startsWith(QString("mpa-config: '%1': ").arg(path)) &&
+                 enc.err.contains(reason),
+             qPrintable(enc.err));
+    QCOMPARE(enc.err.count('\n'), 1);
     QCOMPARE(leftovers(dir.path(), keep), QStringList());
+}
+
+// A batch: every input to DIR/NAME.mp2, side by side; a failed file is named and the others
+// are written; one summary line; the same bytes as one file's encode.
+void TestEncode::batchIntoFolder()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(makeWav(dir.filePath("a.wav"), 48000, 2, 48000 * 3 + 100));
+    QVERIFY(makeWav(dir.filePath("b.wav"), 44100, 1, 44100));
+    QVERIFY(makeWav(dir.filePath("c.wav"), 22050, 2, 22050 * 2));
+    const Run flac =
+        run(tool("sox"), {dir.filePath("b.wav"), "-r", "32000", dir.filePath("d.flac")});
+    QCOMPARE(flac.code, 0);
+    QFile broken(dir.filePath("broken.wav"));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("no audio\n") == 9);
+    broken.close();
+    QStringList inputs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "broken.wav", "d.flac"})
+        inputs << dir.filePath(name);
+
+    const Run batch = mpaConfig(QStringList{"encode", "-o", out} + inputs);
+    QCOMPARE(batch.code, 1);
+    const QStringList errLines = batch.err.split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : errLines)
+        QVERIFY2(line.startsWith("mpa-config: "), qPrintable(line));
+    QCOMPARE(
+        linesStartingWith(batch.err, "mpa-config: '" + dir.filePath("broken.wav") + "': ").size(),
+        1);
+    QCOMPARE(errLines.last(),
+             QString("mpa-config: encoded 4 of 5 files into '%1'; 1 failed").arg(out));
+    QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    written.sort();
+    QCOMPARE(written, (QStringList{"a.mp2", "b.mp2", "c.mp2", "d.mp2"}));
+    for (const QString& f : written) {
+        const Run probe = run(tool("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name",
+                                                "-of", "csv=p=0", out + "/" + f});
+        QCOMPARE(probe.out.trimmed(), QStringLiteral("mp2"));
+    }
+    // The batch's file is the single encode's, byte for byte.
+    const Run one = mpaConfig({"encode", "--quiet", inputs[0], dir.filePath("one.mp2")});
+    QCOMPARE(one.code, 0);
+    QFile x(dir.filePath("one.mp2")), y(out + "/a.mp2");
+    QVERIFY(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
+    QVERIFY(x.readAll() == y.readAll());
+
+    // Layer I settings give .mp1; --quiet leaves out the check's info lines and the summary.
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_frequency = 48000;
+    library_.defaults(&s, MPA_PRESET_MPEG1);
+    s.audio_layer = 1;
+    s.audio_bitrate = 12;
+    QVERIFY(library_.accepts(s));
+    const QString cfg = dir.filePath("l1.cfg");
+    QVERIFY(writeSettings(cfg, s));
+    const QString out1 = dir.filePath("out1");
+    QVERIFY(QDir().mkpath(out1));
+    const Run quiet = mpaConfig(
+        {"encode", "--quiet", "--settings", cfg, "-o", out1, inputs[0], inputs[1], inputs[4]});
+    QVERIFY2(quiet.code == 0, qPrintable(quiet.err));
+    QVERIFY2(!quiet.err.contains("info:") && !quiet.err.contains("encoded"), qPrintable(quiet.err));
+    written = QDir(out1).entryList(QDir::Files | QDir::Hidden);
+    written.sort();
+    QCOMPARE(written, (QStringList{"a.mp1", "b.mp1", "d.mp1"}));
+
+    // Two inputs of one name would write one file: refused before anything is written.
+    QVERIFY(QDir().mkpath(dir.filePath("other")));
+    QVERIFY(QFile::copy(inputs[0], dir.filePath("other/a.wav")));
+    const QString out2 = dir.filePath("out2");
+    QVERIFY(QDir().mkpath(out2));
+    const Run same = mpaConfig({"encode", "-o", out2, inputs[0], dir.filePath("other/a.wav")});
+    QCOMPARE(same.code, 2);
+    QCOMPARE(same.err.count('\n'), 1);
+    QVERIFY(QDir(out2).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A disk that fills up mid-way: exit 1, the reason, nothing left on it.

@@ -157,15 +157,18 @@ expect_completion() { # expected-words -- words...
     got=$(complete_words "$@" | tr '\n' ' ' | sed 's/ $//')
     [ "$got" = "$expected" ] || fail "completion of '$*': got '$got', expected '$expected'"
 }
-expect_completion "check dialog encode import info set show" mpa-config ""
+expect_completion "check dialog encode help import info set show" mpa-config ""
 expect_completion "--help --module --version" mpa-config --
-expect_completion "check dialog encode import info set show" mpa-config --module x.so ""
+expect_completion "check dialog encode help import info set show" mpa-config --module x.so ""
 expect_completion "audio_bitrate=" mpa-config set a.cfg audio_b
 expect_completion "emphasis= error_protection= extension=" mpa-config set a.cfg audio_layer=2 e
 expect_completion "" mpa-config set a.cfg audio_layer=
 expect_completion "basic,coloured" mpa-config dialog --flags basic,col
 expect_completion "hide-banner" mpa-config dialog --flags hi
-expect_completion "--help --jobs --like --quiet --settings" mpa-config encode --
+expect_completion "--help --jobs --like --output-dir --quiet --settings" mpa-config encode --
+expect_completion "audio_mode=joint" mpa-config set a.cfg audio_mode=j
+expect_completion "--help --json" mpa-config check --
+expect_completion "encode" mpa-config help en
 expect_completion "--json" mpa-config show --j
 
 # ---- the example hosts, built against the scratch root alone ----

@@ -3,18 +3,16 @@
 #include "config_line.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 #include "config_node.h"
+#include "file_read.h"
 #include "qb_result.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -221,16 +219,15 @@ int32_t readPiece(char* buffer, int32_t capacity, FILE* file)
 {
     int32_t stored = 0;
     // One lock for the piece instead of one per character.
-    flockfile(file);
+    const qb::platform::StreamLock lock(file);
     while (stored < capacity - 1) {
-        const int c = getc_unlocked(file);
+        const int c = qb::platform::getCharUnlocked(file);
         if (c == EOF)
             break;
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n' || c == '\r')
             break;
     }
-    funlockfile(file);
     buffer[stored] = '\0';
     return stored;
 }
@@ -409,29 +406,7 @@ char* cfgReadLine(char* buffer, int32_t capacity, FILE* file)
 
 namespace {
 
-// Opens path for reading when it is a regular file. A pipe, a device or a folder reads like a
-// file that cannot be opened: opening a pipe would wait for a writer, forever. *missing tells a
-// file that is not there from one that is there and cannot be read.
-int openRegularFile(const char* path, bool* missing)
-{
-    *missing = false;
-    if (!path)
-        return -1;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// Size of one read() of the file.
+// Size of one read of the file.
 constexpr std::size_t kReadBlock = 64 * 1024;
 
 // Turns one physical line into a line of the chain (or drops it).
@@ -454,7 +429,7 @@ int32_t takeLine(LineChain* chain, const LineText& line, int32_t* holdsNul)
 // Reads the open file into chain, in blocks; a line ends at every "\n" and "\r" (so "\r\n"
 // gives the line and an empty one, which is dropped), and the last one at the end of the file.
 // Gives the file's lines, or the reason it could not be read whole.
-int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
+int32_t readLines(const qb::files::ReadFile& file, LineChain* chain, int32_t* holdsNul)
 {
     char* block = static_cast<char*>(std::malloc(kReadBlock));
     if (!block)
@@ -463,9 +438,7 @@ int32_t readLines(int fd, LineChain* chain, int32_t* holdsNul)
     bool pending = false; // characters of a line not yet taken
     int32_t result = qb::kResultOk;
     for (;;) {
-        const ssize_t got = read(fd, block, kReadBlock);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = qb::files::readFile(file, block, kReadBlock);
         // A read that failed is not the end of the file: what follows was never seen.
         if (got < 0) {
             result = qb::kResultReadError;
@@ -513,12 +486,14 @@ int32_t cfgReadFileResult(const char* path, ConfigLine** lines, int32_t* holdsNu
         *holdsNul = 0;
     LineChain chain;
     int32_t result = qb::kResultOk;
-    bool missing = false;
-    const int fd = openRegularFile(path, &missing);
-    if (fd >= 0) {
-        result = readLines(fd, &chain, holdsNul);
-        close(fd);
-    } else if (!missing) {
+    // A pipe, a device or a folder reads like a file that cannot be opened: opening a pipe would
+    // wait for a writer, forever. A file that is not there reads as an empty one.
+    qb::files::ReadFile file;
+    const int32_t kind = qb::files::openReadFile(path, &file);
+    if (kind == qb::files::kFileRegular) {
+        result = readLines(file, &chain, holdsNul);
+        qb::files::closeReadFile(&file);
+    } else if (kind != qb::files::kFileMissing) {
         result = qb::kResultReadError;
     }
     // The first line owns the blocks its list's nodes live in.

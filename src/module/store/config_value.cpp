@@ -4,12 +4,11 @@
 
 #include <cinttypes>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
+#include "c_locale.h"
 #include "config_node.h"
 
 namespace {
@@ -38,14 +37,6 @@ Element elementOf(const char* type)
         }
     }
     return Element::None;
-}
-
-// Numbers are written and read in the C locale, whatever locale the host runs in, so that a file
-// reads the same everywhere and a decimal comma never splits an array element.
-locale_t cLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
 }
 
 template <typename T> T elementAt(const void* data, std::size_t index)
@@ -80,14 +71,10 @@ int formatElement(char* out, std::size_t room, Element element, const void* data
     case Element::Int64:
         // Every digit is written: a 64-bit value read back is the value saved.
         return std::snprintf(out, room, "%" PRIi64, elementAt<int64_t>(data, index));
-    case Element::Double: {
-        const locale_t c = cLocale();
-        const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
-        const int length = std::snprintf(out, room, "%.10f", elementAt<double>(data, index));
-        if (c)
-            uselocale(previous);
-        return length;
-    }
+    case Element::Double:
+        // In the C locale, whatever locale the host runs in, so that a file reads the same
+        // everywhere and a decimal comma never splits an array element.
+        return qb::platform::formatDoubleC(out, room, "%.10f", elementAt<double>(data, index));
     case Element::Text: {
         const char* text = elementAt<const char*>(data, index);
         return std::snprintf(out, room, "%s", text ? text : "");
@@ -142,8 +129,7 @@ int64_t toInt64(const char* text)
 
 double toDouble(const char* text)
 {
-    const locale_t c = cLocale();
-    return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+    return qb::platform::parseDoubleC(text);
 }
 
 // Converts text by the element type and stores it as element index of data. Text elements store

@@ -8,8 +8,8 @@
 #include <QTranslator>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "format_arguments.h"
 #include "module_path.h"
 #include "user_language.h"
 
@@ -26,44 +26,6 @@ QLibrary* localizationLibrary = nullptr;
 // Stays bound after the run, until a later run binds again.
 MPALocalizeConvertStrFn convertStr = nullptr;
 QString foundFolder;
-
-// The argument signature of a printf format: one entry per argument taken, its length modifier
-// and conversion letter ("d", "ld", "s", '*' for a width or precision). "%%" takes none. False
-// for a format that ends inside a conversion.
-bool formatArguments(const char* format, std::string* signature)
-{
-    signature->clear();
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::string_view("-+ #0'").find(*p) != std::string_view::npos)
-            ++p;
-        auto number = [&] {
-            if (*p == '*') {
-                signature->append("*,");
-                ++p;
-                return;
-            }
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        };
-        number();
-        if (*p == '.') {
-            ++p;
-            number();
-        }
-        std::string length;
-        while (*p && std::string_view("hljztLq").find(*p) != std::string_view::npos)
-            length += *p++;
-        if (!*p)
-            return false;
-        signature->append(length).append(1, *p).append(",");
-    }
-    return true;
-}
 
 // Qt's translation of its own dialogs ("qtbase_de", "qtbase_ja") from the system's folder.
 void installToolkitTranslation(int primaryLanguage)
@@ -152,9 +114,7 @@ void releaseLocalizationLibrary()
 
 bool sameFormatArguments(const char* original, const char* translated)
 {
-    std::string a;
-    std::string b;
-    return formatArguments(original, &a) && formatArguments(translated, &b) && a == b;
+    return qb::abi::sameFormatArguments(original, translated);
 }
 
 const char* localizeMessageFormat(const char* format)

@@ -36,16 +36,18 @@ public:
         handle = qb::dynlib::open(path.toStdString(), &error);
         init = qb::dynlib::symbol<MPAStreamInfoInitFn>(handle, MPA_MPEGIN_INIT_SYMBOL);
         getInfo = qb::dynlib::symbol<MPAStreamGetInfoFn>(handle, MPA_MPEGIN_INFO_SYMBOL);
+        reasonText = qb::dynlib::symbol<MPAStreamReasonTextFn>(handle, MPA_MPEGIN_REASON_SYMBOL);
     }
     MpegInLibrary(const MpegInLibrary&) = delete;
     MpegInLibrary& operator=(const MpegInLibrary&) = delete;
 
-    bool isValid() const { return init && getInfo; }
+    bool isValid() const { return init && getInfo && reasonText; }
 
     qb::dynlib::Library handle;
     std::string error; // why the library did not load
     MPAStreamInfoInitFn init = nullptr;
     MPAStreamGetInfoFn getInfo = nullptr;
+    MPAStreamReasonTextFn reasonText = nullptr;
 };
 
 // Bytes this process read through read(2)/pread(2) so far, from /proc/self/io.

@@ -227,6 +227,59 @@ private slots:
         QCOMPARE(e.info->file_valid, recognised ? 1 : 0);
         QCOMPARE(e.result, recognised ? int32_t(kResultNoAudio) : int32_t(kResultUnrecognised));
         QVERIFY(e.priv.bytes_read <= qint64(kReadCap));
+        // The reason agrees with the result, and has words.
+        if (recognised)
+            QCOMPARE(e.priv.reason, int32_t(kReasonNoAudioStream));
+        else
+            QVERIFY(e.priv.reason == kReasonNoContainer || e.priv.reason == kReasonFirstFrameCut ||
+                    e.priv.reason == kReasonEmpty);
+        const char* why = lib.reasonText(e.info.get());
+        QVERIFY(why && *why);
+    }
+
+    // Why a file gave nothing, in words: an empty file, a stream cut inside its first frame (one
+    // whole frame and a cut one do lock on), text, a missing file; nothing after a success.
+    void reasons_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "MISSING": no file at all
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("words");
+        FrameSpec layer2;
+        layer2.layer = 2;
+        layer2.index = 10;
+        const QByteArray frame = silentFrame(layer2);
+        QTest::newRow("empty file") << QByteArray() << int(kReasonEmpty) << "empty file";
+        QTest::newRow("cut inside the first frame")
+            << frame.left(300) << int(kReasonFirstFrameCut) << "less than one MPEG audio frame";
+        QTest::newRow("cut after a tag")
+            << (QByteArray("junk") + frame.left(100)) << int(kReasonFirstFrameCut)
+            << "ends inside its first frame";
+        QTest::newRow("text") << QByteArray("hello, not a stream\n") << int(kReasonNoContainer)
+                              << "no MPEG audio stream";
+        QTest::newRow("missing") << QByteArray("MISSING") << int(kReasonCannotOpen)
+                                 << "not a regular file that can be read";
+        QTest::newRow("three frames") << frame + frame + frame << int(kReasonNone) << "";
+    }
+
+    void reasons()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, reason);
+        QFETCH(QString, words);
+        const QString file = path("reason.mp2");
+        QFile::remove(file);
+        if (content != "MISSING")
+            QVERIFY(writeFile(file, content));
+        const Examination e = examine(lib, file);
+        QCOMPARE(e.priv.reason, int32_t(reason));
+        const char* why = lib.reasonText(e.info.get());
+        if (words.isEmpty()) {
+            QCOMPARE(e.result, 0);
+            QCOMPARE(why, nullptr);
+        } else {
+            QVERIFY(e.result != 0);
+            QVERIFY2(why && QString::fromUtf8(why).contains(words), why);
+        }
     }
 
     // Truncated real files: every cut answers without a crash and never reads past the cap.

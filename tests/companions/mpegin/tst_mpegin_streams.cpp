@@ -831,6 +831,37 @@ private slots:
         QCOMPARE(e.info->stream_type, preset);
     }
 
+    // An encoder's tag frame (LAME's "Info", Xing's "Xing") before the audio: its header is
+    // written at a nominal rate in plain stereo, so the stream's own are those of the next frame.
+    void layerThreeTagFrameIsSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("tag");
+        QTest::addColumn<int>("tagOffset"); // after the header, in the tag frame
+        QTest::newRow("Info") << QByteArray("Info") << 32;
+        QTest::newRow("Xing") << QByteArray("Xing") << 32;
+        QTest::newRow("VBRI") << QByteArray("VBRI") << 32;
+    }
+
+    void layerThreeTagFrameIsSkipped()
+    {
+        QFETCH(QByteArray, tag);
+        QFETCH(int, tagOffset);
+        FrameSpec tagSpec;
+        tagSpec.layer = 3;
+        tagSpec.index = 5; // 64 kbit/s, stereo
+        FrameSpec audio = tagSpec;
+        audio.index = 9; // 128 kbit/s, joint stereo
+        audio.mode = 1;
+        QByteArray tagFrame = silentFrame(tagSpec);
+        tagFrame.replace(4 + tagOffset, tag.size(), tag);
+        const QString file = path("tagged.mp3");
+        QVERIFY(writeFile(file, tagFrame + silentStream(audio, 5)));
+        const Examination e = examine(lib, file);
+        QCOMPARE(e.result, 0);
+        COMPARE_FIELDS(reported(*e.info), fieldsOf(audio));
+        QCOMPARE(e.priv.frame_offset, qint64(tagFrame.size()));
+    }
+
     // The extension picks the first parser only; the content decides.
     void containerFoundByEvidence_data()
     {
