@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int64_t kBlockFrames = 8 * 1152;
+// One job hands blocks of this many frames between its reader, encoder and writer threads:
+// larger blocks, fewer hand-overs (each wakes a thread).
+constexpr int64_t kPipelineBlockFrames = 32 * 1152;
 // Frames a chunk's encoder runs before the chunk starts. The filterbank looks 512 samples back
 // and the psychoacoustic models a block or two; eight frames is several times either.
 constexpr int64_t kMinPrimeFrames = 8;
@@ -65,10 +68,11 @@ struct FrameList
 };
 
 // Room for the frames of one block, or of the flush.
-std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder)
+std::size_t outputRoom(const EncoderLibrary& lib, MPAEncoder* encoder,
+                       int64_t frames = kBlockFrames)
 {
     return static_cast<std::size_t>(
-        std::max(lib.maxOutput(encoder, kBlockFrames), lib.maxOutput(encoder, 0)));
+        std::max(lib.maxOutput(encoder, frames), lib.maxOutput(encoder, 0)));
 }
 
 } // namespace
@@ -134,12 +138,12 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
                   ProgressLine& progress, std::string& error)
 {
     const EncoderLibrary& lib = *job.library;
-    const std::size_t room = outputRoom(lib, encoder);
+    const std::size_t room = outputRoom(lib, encoder, kPipelineBlockFrames);
     Handover<PcmBlock> filled(kPipelineDepth), emptied(kPipelineDepth + 1);
     Handover<std::vector<uint8_t>> toWrite(kPipelineDepth), written(kPipelineDepth + 1);
     for (std::size_t i = 0; i < kPipelineDepth; ++i) {
         PcmBlock b;
-        b.samples.resize(static_cast<std::size_t>(kBlockFrames * job.info.channels));
+        b.samples.resize(static_cast<std::size_t>(kPipelineBlockFrames * job.info.channels));
         emptied.push(b);
         std::vector<uint8_t> out(room);
         written.push(out);
@@ -149,7 +153,7 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
     std::thread reader([&] {
         PcmBlock b;
         while (emptied.pop(b)) {
-            b.frames = input.read(b.samples.data(), kBlockFrames);
+            b.frames = input.read(b.samples.data(), kPipelineBlockFrames);
             if (b.frames < 0)
                 readError = input.error();
             const bool last = b.frames <= 0;

@@ -5,7 +5,9 @@
 //
 // Bit allocation: the subband (and channel) of the smallest mask-to-noise ratio
 // (SNR of its quantiser - SMR) gets the next step while the frame has bits for it, until no step
-// fits. Dual channel shares the frame's bits between the channels like stereo.
+// fits; once every field is 3 dB above its mask, the MNR is weighed by the subband's share of
+// critical bands (see priority). Dual channel shares the frame's bits between the channels like
+// stereo.
 // Joint stereo is chosen frame by frame (ISO/IEC 11172-3 2.4.2.3 allows plain stereo frames in a
 // joint stereo stream): a frame in which every subband of both channels can reach its SMR with
 // the frame's bits is written as plain stereo. Only where the bits run short are the subbands
@@ -15,6 +17,7 @@
 // 4 when none does. The second frame of a stream takes the first one's mode (see encodeFrame).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -60,6 +63,26 @@ public:
         paddingBytes_ = size.paddingBytes;
         slotRemainder_ = static_cast<int32_t>(int64_t{12000} * p.kbps % p.frequency);
         std::memset(history_, 0, sizeof history_);
+        // Each subband's share of critical bands (one per Bark): the sum over its spectral lines
+        // of 1 / the lines of the line's critical band. A subband below 750 Hz spans about 7
+        // critical bands, one at the top a fraction of one. The allocation weighs by its square
+        // root (in dB, half the share's): the full share took the top subbands' bits so far that
+        // more frames had audible noise there.
+        constexpr int lines = 2048;
+        int bandOfLine[lines], bandLines[32] = {};
+        for (int k = 0; k < lines; ++k) {
+            const double hz = (k + 0.5) * p.frequency / (2.0 * lines);
+            const double z =
+                13.0 * std::atan(0.00076 * hz) + 3.5 * std::atan((hz / 7500.0) * (hz / 7500.0));
+            bandOfLine[k] = std::min(static_cast<int>(z), 31);
+            ++bandLines[bandOfLine[k]];
+        }
+        for (int sb = 0; sb < kSubbands; ++sb) {
+            double share = 0.0;
+            for (int k = sb * lines / kSubbands; k < (sb + 1) * lines / kSubbands; ++k)
+                share += 1.0 / bandLines[bandOfLine[k]];
+            bandShareDb_[sb] = static_cast<float>(5.0 * std::log10(share)); // the square root
+        }
     }
 
     int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
@@ -213,23 +236,39 @@ private:
 
     // The greedy allocation: the field (subband and channel, or intensity subband) of the
     // smallest MNR takes its next step while a step fits. A field whose step does not fit never
-    // fits again (the bits left only shrink), so it leaves the heap for good. Ties go to the
-    // lower subband, then the lower channel.
-    struct Candidate
+    // fits again (the bits left only shrink), so it leaves for good. Ties go to the lower
+    // subband, then the lower channel.
+    //
+    // The fields sit in a tournament tree: leaf sb * 2 + ch holds the field's key, each inner
+    // node the smaller of its two children, the root the next field. A key is the MNR as an
+    // order-keeping integer above the leaf's number, so one integer comparison orders by MNR and
+    // then by subband and channel, and the tree's minimum needs no branches. After a step only
+    // the path from that leaf to the root is compared again (6 levels).
+    static constexpr int kFields = 2 * kSubbands;
+    static constexpr uint64_t kGone = ~uint64_t{0};
+
+    static uint64_t keyOf(float mnr, int leaf)
     {
-        float mnr;
-        int16_t sb;
-        int16_t ch;
-    };
-    struct Later
+        uint32_t bits;
+        mnr += 0.0f; // -0 to +0
+        std::memcpy(&bits, &mnr, sizeof bits);
+        // Negative floats: all bits flipped; positive ones: the sign bit set.
+        bits ^= (bits & 0x80000000u) ? 0xFFFFFFFFu : 0x80000000u;
+        return (uint64_t{bits} << 32) | static_cast<uint32_t>(leaf);
+    }
+
+    // The order of the allocation's steps. Up to kMaskMargin dB above the mask the smallest MNR
+    // goes first, before any field that has reached it. The bits left once every field has
+    // reached it go where they lower the noise-to-mask ratio summed over critical bands the
+    // most: the smallest MNR less the subband's weight (bandShareDb_) in dB. Plain min-MNR
+    // spends those bits on the few critical bands of the high subbands alike with the many of
+    // the low ones.
+    static constexpr float kMaskMargin = 3.0f;
+
+    float priority(float mnr, int sb) const
     {
-        bool operator()(const Candidate& a, const Candidate& b) const
-        {
-            if (a.mnr != b.mnr)
-                return a.mnr > b.mnr;
-            return a.sb != b.sb ? a.sb > b.sb : a.ch > b.ch;
-        }
-    };
+        return mnr < kMaskMargin ? mnr - 1000.0f : mnr - bandShareDb_[sb];
+    }
 
     float smrOf(int ch, int sb, int bound) const
     {
@@ -240,34 +279,41 @@ private:
     {
         std::memset(alloc_, 0, sizeof alloc_);
         int32_t left = budget - allocationFieldBits(bound, channels_);
-        Candidate heap[2 * kSubbands];
-        int size = 0;
+        float smr[kFields];
+        uint64_t tree[2 * kFields]; // tree[1] the root, tree[kFields + leaf] the leaves
         for (int sb = 0; sb < kSubbands; ++sb) {
             const int fields = sb >= bound ? 1 : channels_;
-            for (int ch = 0; ch < fields; ++ch) {
-                heap[size++] = {qb::dsp::kLayer1Snr[0] - smrOf(ch, sb, bound),
-                                static_cast<int16_t>(sb), static_cast<int16_t>(ch)};
+            for (int ch = 0; ch < 2; ++ch) {
+                const int leaf = sb * 2 + ch;
+                smr[leaf] = smrOf(ch, sb, bound);
+                tree[kFields + leaf] =
+                    ch < fields ? keyOf(priority(qb::dsp::kLayer1Snr[0] - smr[leaf], sb), leaf)
+                                : kGone;
             }
         }
-        const Later later;
-        std::make_heap(heap, heap + size, later);
-        while (size > 0) {
-            std::pop_heap(heap, heap + size, later);
-            Candidate& c = heap[size - 1];
-            int& a = alloc_[c.ch][c.sb];
-            const int cost = stepCost(a, c.sb >= bound);
-            if (cost > left) {
-                --size;
-                continue;
+        for (int n = kFields - 1; n >= 1; --n)
+            tree[n] = std::min(tree[2 * n], tree[2 * n + 1]);
+        const int32_t cheapest = kBlocks; // no step costs less
+        while (tree[1] != kGone && left >= cheapest) {
+            const int leaf = static_cast<int>(tree[1] & 0xFFFFFFFFu);
+            const int sb = leaf / 2, ch = leaf % 2;
+            int& a = alloc_[ch][sb];
+            const int cost = stepCost(a, sb >= bound);
+            uint64_t key = kGone;
+            if (cost <= left) {
+                left -= cost;
+                ++a;
+                if (a < qb::dsp::kLayer1MaxAllocation)
+                    key = keyOf(priority(qb::dsp::kLayer1Snr[a] - smr[leaf], sb), leaf);
             }
-            left -= cost;
-            ++a;
-            if (a >= qb::dsp::kLayer1MaxAllocation) {
-                --size;
-                continue;
+            // Up the path with the winner so far in a register: each level reads only the
+            // sibling.
+            int n = kFields + leaf;
+            tree[n] = key;
+            for (; n > 1; n /= 2) {
+                key = std::min(key, tree[n ^ 1]);
+                tree[n / 2] = key;
             }
-            c.mnr = qb::dsp::kLayer1Snr[a] - smrOf(c.ch, c.sb, bound);
-            std::push_heap(heap, heap + size, later);
         }
         for (int sb = bound; sb < kSubbands; ++sb)
             alloc_[1][sb] = alloc_[0][sb];
@@ -373,6 +419,7 @@ private:
     int scf_[2][kSubbands];
     int joint_[kSubbands]; // scale factor of the intensity samples
     int alloc_[2][kSubbands];
+    float bandShareDb_[kSubbands]; // 5 log10 of the subband's share of critical bands
 };
 
 } // namespace

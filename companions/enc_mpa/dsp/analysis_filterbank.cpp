@@ -23,14 +23,17 @@ struct Window
 // The matrix folded to 32 columns. M[k][i] = cos((2k + 1)(i - 16) pi / 64) depends on i only
 // through m = i - 16, is even in m and changes sign from m to 64 - m, and vanishes at m = 32;
 // so S[k] = sum over m = 0..31 of cos((2k + 1) m pi / 64) a[m], with a[m] the Y[i] folded onto m
-// (see process). Stored m-major, so the inner loop runs over the 32 outputs.
+// (see process). Output 31 - k has the same factors as output k with the sign of the odd m
+// turned, so the even and the odd m are summed apart for k = 0..15 only:
+// S[k] = even[k] + odd[k], S[31 - k] = even[k] - odd[k]. Stored m-major, so the inner loop runs
+// over the 16 outputs.
 struct Matrix
 {
-    float m[kBands][kBands];
+    float m[kBands][kBands / 2];
     Matrix()
     {
         for (int j = 0; j < kBands; ++j) {
-            for (int k = 0; k < kBands; ++k)
+            for (int k = 0; k < kBands / 2; ++k)
                 m[j][k] = static_cast<float>(std::cos((2 * k + 1) * j * kPi / 64.0));
         }
     }
@@ -85,13 +88,24 @@ void AnalysisFilterbank::process(const float* in, int stride, float out[kSubband
     for (int m = 17; m < kBands; ++m)
         a[m] = y[16 + m] - y[80 - m];
     const Matrix& mat = matrix();
-    for (int k = 0; k < kBands; ++k)
-        out[k] = mat.m[0][k] * a[0];
-    for (int m = 1; m < kBands; ++m) {
-        const float* row = mat.m[m];
-        const float am = a[m];
-        for (int k = 0; k < kBands; ++k)
-            out[k] += row[k] * am;
+    constexpr int kHalf = kBands / 2;
+    float even[kHalf], odd[kHalf];
+    for (int k = 0; k < kHalf; ++k) {
+        even[k] = mat.m[0][k] * a[0];
+        odd[k] = mat.m[1][k] * a[1];
+    }
+    for (int m = 2; m < kBands; m += 2) {
+        const float* rowEven = mat.m[m];
+        const float* rowOdd = mat.m[m + 1];
+        const float ae = a[m], ao = a[m + 1];
+        for (int k = 0; k < kHalf; ++k) {
+            even[k] += rowEven[k] * ae;
+            odd[k] += rowOdd[k] * ao;
+        }
+    }
+    for (int k = 0; k < kHalf; ++k) {
+        out[k] = even[k] + odd[k];
+        out[kBands - 1 - k] = even[k] - odd[k];
     }
 }
 

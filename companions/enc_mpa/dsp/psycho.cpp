@@ -33,7 +33,8 @@ float quietDbOf(double hz, int kbpsPerChannel)
 // model's resolution), without a library call.
 inline float exp2Fast(float x)
 {
-    x = std::min(std::max(x, -126.0f), 126.0f);
+    x = x < -126.0f ? -126.0f : x;
+    x = x > 126.0f ? 126.0f : x;
     const int32_t r = static_cast<int32_t>(x + 126.5f) - 126; // nearest: x + 126.5 > 0
     const float f = x - static_cast<float>(r);
     constexpr float c1 = 0.69314718f, c2 = 0.24022651f, c3 = 0.05550411f, c4 = 0.00961813f,
@@ -45,9 +46,11 @@ inline float exp2Fast(float x)
     return p * scale;
 }
 
+constexpr float kDbToLog2 = 0.33219281f; // log2(10) / 10
+
 inline float toPower(float db)
 {
-    return exp2Fast(db * 0.33219281f); // 10^(db / 10)
+    return exp2Fast(db * kDbToLog2); // 10^(db / 10)
 }
 
 // log2 of a positive normal float: the exponent bits plus log2 of the mantissa m in
@@ -61,10 +64,9 @@ inline float log2Fast(float x)
     bits = (bits & 0x007FFFFFu) | 0x3F800000u; // mantissa in [1, 2)
     float m;
     std::memcpy(&m, &bits, sizeof m);
-    if (m > 1.41421356f) {
-        m *= 0.5f;
-        ++e;
-    }
+    const bool upper = m > 1.41421356f; // a select, not a branch: the callers' loops vectorise
+    m = upper ? m * 0.5f : m;
+    e = upper ? e + 1 : e;
     const float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
     const float series =
         t * (2.0f + t2 * (2.0f / 3.0f + t2 * (0.4f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
@@ -76,15 +78,17 @@ inline float toDb(float power)
     return power > 1e-20f ? 3.01029996f * log2Fast(power) : kFloorDb; // 10 log10
 }
 
-// Model 1's spreading function vf(dz, X) in dB (Annex D, model 1).
-// Every piece is computed and one is selected, so that a loop over maskers has no branches.
-inline float spreading1(float dz, float x)
+// Model 1's spreading function vf(dz, X) (Annex D, model 1) in log2 units of power
+// (dB * kDbToLog2), from the masker's two level-dependent slopes: near = 0.4 X + 6 and
+// far = 17 - 0.15 X, both already in those units. Every piece is computed and one is selected,
+// so that a loop over maskers has no branches and vectorises.
+inline float spreading1(float dz, float near, float far)
 {
-    const float near = 0.4f * x + 6.0f;
-    const float below = 17.0f * (dz + 1.0f) - near; // dz < -1
-    const float justBelow = near * dz;              // -1 <= dz < 0
-    const float justAbove = -17.0f * dz;            // 0 <= dz < 1
-    const float above = -(dz - 1.0f) * (17.0f - 0.15f * x) - 17.0f;
+    constexpr float k17 = 17.0f * kDbToLog2;
+    const float below = k17 * (dz + 1.0f) - near; // dz < -1
+    const float justBelow = near * dz;            // -1 <= dz < 0
+    const float justAbove = -k17 * dz;            // 0 <= dz < 1
+    const float above = -(dz - 1.0f) * far - k17;
     float v = dz < 1.0f ? justAbove : above;
     v = dz < 0.0f ? justBelow : v;
     return dz < -1.0f ? below : v;
@@ -95,6 +99,22 @@ inline float spreading2(float dz)
 {
     const float t = dz + 0.474f;
     return 15.811389f + 7.5f * t - 17.5f * std::sqrt(1.0f + t * t);
+}
+
+// Marks the tonal lines of first..last - 1: a local maximum 7 dB above the lines at 2 up to
+// Reach lines on either side. Written without branches (the comparisons as 0 or 1, combined by
+// &), so the loop vectorises.
+template <int Reach> void markTonal(const float* db, int first, int last, int32_t* tonal)
+{
+    for (int k = first; k < last; ++k) {
+        const float x = db[k];
+        int32_t t = static_cast<int32_t>(x > db[k - 1]) & static_cast<int32_t>(x >= db[k + 1]);
+        for (int j = 2; j <= Reach; ++j) {
+            t &= static_cast<int32_t>(x - db[k - j] >= 7.0f) &
+                 static_cast<int32_t>(x - db[k + j] >= 7.0f);
+        }
+        tonal[k] = t;
+    }
 }
 
 } // namespace
@@ -142,11 +162,10 @@ PsychoModel::PsychoModel(int model, int frequency, int kbpsPerChannel) : model_(
 
 void PsychoModel::spectrum(const float* samples)
 {
-    for (int i = 0; i < kFftSize; ++i) {
-        re_[i] = samples[i] * window_[i];
-        im_[i] = 0.0f;
-    }
-    fft512(re_, im_);
+    float windowed[kFftSize];
+    for (int i = 0; i < kFftSize; ++i)
+        windowed[i] = samples[i] * window_[i];
+    realFft512(windowed, re_, im_);
     // 10 log10 |X(k) / N|^2 + 96 dB.
     const float norm = 1.0f / (static_cast<float>(kFftSize) * kFftSize);
     for (int k = 0; k < kLines; ++k) {
@@ -171,27 +190,24 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
     float rest[kLines];
     for (int k = 0; k < kLines; ++k)
         rest[k] = power_[k];
+    // A line is tonal when it is a local maximum standing 7 dB above the lines at 2 up to
+    // reach = 2, 3 or 6 lines on either side; found for all lines at once (no branches, so the
+    // loops vectorise), then the few tonal lines taken in order.
+    int32_t tonal[kLines] = {};
+    markTonal<2>(db_, 3, 63, tonal);
+    markTonal<3>(db_, 63, 127, tonal);
+    markTonal<6>(db_, 127, 250, tonal);
     maskers_ = 0;
     for (int k = 3; k < 250; ++k) {
-        const float x = db_[k];
-        if (!(x > db_[k - 1] && x >= db_[k + 1]))
+        if (!tonal[k])
             continue;
         const int reach = k < 63 ? 2 : (k < 127 ? 3 : 6);
-        bool tonal = true;
-        for (int j = 2; j <= reach && tonal; ++j) {
-            if (x - db_[k - j] < 7.0f || (k + j < kLines && x - db_[k + j] < 7.0f))
-                tonal = false;
-        }
-        if (!tonal)
-            continue;
         maskerLine_[maskers_] = k;
         maskerDb_[maskers_] = toDb(power_[k - 1] + power_[k] + power_[k + 1]);
         maskerTonal_[maskers_] = true;
         ++maskers_;
-        for (int j = -reach; j <= reach; ++j) {
-            if (k + j >= 0 && k + j < kLines)
-                rest[k + j] = 0.0f;
-        }
+        for (int j = -reach; j <= reach; ++j)
+            rest[k + j] = 0.0f;
     }
     // Non-tonal maskers: one per critical band.
     for (int b = 0; b < bands_; ++b) {
@@ -242,15 +258,19 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
     std::sort(order, order + left, [this](int a, int b) {
         return maskerLine_[a] != maskerLine_[b] ? maskerLine_[a] < maskerLine_[b] : a < b;
     });
-    float zOf[kLines], levelOf[kLines], xOf[kLines], contribution[kLines];
+    // Per masker: its Bark, its level plus masking index, and the two slopes of the spreading
+    // function that depend on its level (see spreading1), all in log2 units of power.
+    float zOf[kLines], levelOf[kLines], nearOf[kLines], farOf[kLines], contribution[kLines];
     for (int n = 0; n < left; ++n) {
         const int m = order[n];
         const float zj = bark_[maskerLine_[m]];
         const float index =
             maskerTonal_[m] ? -1.525f - 0.275f * zj - 4.5f : -1.525f - 0.175f * zj - 0.5f;
+        const float x = maskerDb_[m];
         zOf[n] = zj;
-        xOf[n] = maskerDb_[m];
-        levelOf[n] = maskerDb_[m] + index;
+        levelOf[n] = (x + index) * kDbToLog2;
+        nearOf[n] = (0.4f * x + 6.0f) * kDbToLog2;
+        farOf[n] = (17.0f - 0.15f * x) * kDbToLog2;
     }
     // Global masking threshold on the grid, then each subband's minimum. A line at zi hears the
     // maskers from zi - 8 to zi + 3 Bark: a window over the sorted maskers that only moves up.
@@ -267,10 +287,17 @@ void PsychoModel::model1(const float scalePeak[kSubbands], float out[kSubbands])
         while (to < left && zi - zOf[to] >= -3.0f)
             ++to;
         for (int n = from; n < to; ++n)
-            contribution[n] = toPower(levelOf[n] + spreading1(zi - zOf[n], xOf[n]));
-        float sum = toPower(quietDb_[i]);
-        for (int n = from; n < to; ++n)
-            sum += contribution[n];
+            contribution[n] = exp2Fast(levelOf[n] + spreading1(zi - zOf[n], nearOf[n], farOf[n]));
+        // The power sum in four running sums (one vector), then the threshold in quiet.
+        float part[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int n = from;
+        for (; n + 4 <= to; n += 4) {
+            for (int l = 0; l < 4; ++l)
+                part[l] += contribution[n + l];
+        }
+        for (; n < to; ++n)
+            part[0] += contribution[n];
+        const float sum = toPower(quietDb_[i]) + ((part[0] + part[1]) + (part[2] + part[3]));
         const int sb = i / 8;
         minimum[sb] = std::min(minimum[sb], sum);
     }

@@ -55,8 +55,8 @@ private:
 
     int model_;
     float window_[kFftSize];
-    float re_[kFftSize];
-    float im_[kFftSize];
+    float re_[kLines];
+    float im_[kLines];
     float power_[kLines]; // linear, 10^(dB / 10)
     float db_[kLines];
     float bark_[kLines];
