@@ -13,13 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR_WINDOWS:-$here/build-windows}
 jobs=${JOBS:-$(nproc)}
-if [ -n "${QB_WINDOWS_CACHE:-}" ]; then
-    cache=$QB_WINDOWS_CACHE
-elif [ "$(id -u)" -eq 0 ]; then
-    cache=/var/cache/qb-windows
-else
-    cache=${XDG_CACHE_HOME:-$HOME/.cache}/qb-windows
-fi
+. "$here/scripts/windows/cache_folder.sh"
 export QB_WINDOWS_CACHE=$cache
 
 # The compilers, wine and the libraries: installed and built only where missing.

@@ -35,13 +35,7 @@ esac
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
-if [ -n "${QB_WINDOWS_CACHE:-}" ]; then
-    cache=$QB_WINDOWS_CACHE
-elif [ "$(id -u)" -eq 0 ]; then
-    cache=/var/cache/qb-windows
-else
-    cache=${XDG_CACHE_HOME:-$HOME/.cache}/qb-windows
-fi
+. "$here/scripts/windows/cache_folder.sh"
 
 # The cross compilers, wine to run what they make, CMake and Ninja, dpkg-source to unpack the
 # source packages, and the build machine's Qt: its moc, rcc, uic and CMake files are the host

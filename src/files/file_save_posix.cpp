@@ -268,16 +268,6 @@ int32_t standardInputFacts(FileFacts* facts)
     return kResultOk;
 }
 
-int32_t sameFile(const char* a, const char* b)
-{
-    FileFacts first;
-    FileFacts second;
-    return fileFacts(a, &first) == kResultOk && fileFacts(b, &second) == kResultOk &&
-                   first.device == second.device && first.inode == second.inode
-               ? 1
-               : 0;
-}
-
 int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
 {
     lock->fd = -1;
