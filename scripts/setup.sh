@@ -9,8 +9,8 @@
 #                           third-party libraries and Qt for 64-bit Windows into a cache outside
 #                           the build folder, and check them under wine (scripts/windows/deps.sh)
 #   scripts/setup.sh windows  the same libraries (built where the cache lacks them), then the
-#                           module, the companion libraries and mpa-config.exe cross-built into
-#                           build-windows/ and their tests run under wine (scripts/windows/build.sh)
+#                           module and the companion libraries cross-built into build-windows/
+#                           and their tests run under wine (scripts/windows/build.sh)
 # Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
 # (test: skip the second run of the suite under the sanitizers).
 set -euo pipefail
@@ -51,11 +51,21 @@ optional_test_packages=(wesnoth-1.16-music)
 # settings files must not pick up.
 test_locales=(de_DE.UTF-8)
 
+# Installs those of the given packages that are not installed yet. With --if-available first,
+# a package the archive does not offer is skipped with a note instead of failing the install.
 install_missing() {
-    local missing=()
+    local only_available=0 p missing=()
+    if [ "${1:-}" = --if-available ]; then
+        only_available=1
+        shift
+    fi
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+        if [ $only_available = 1 ] && ! apt-cache policy "$p" 2>/dev/null | grep -q "Candidate: [^(]"; then
+            echo "Not in the package archive, skipped: $p"
+            continue
+        fi
+        missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=""
@@ -78,24 +88,6 @@ generate_missing_locales() {
     done
 }
 
-# Installs those of the given packages that the archive offers; a note for each it does not.
-install_available() {
-    local sudo="" p available=()
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
-        if apt-cache policy "$p" 2>/dev/null | grep -q "Candidate: [^(]"; then
-            available+=("$p")
-        else
-            echo "Not in the package archive, skipped: $p"
-        fi
-    done
-    [ ${#available[@]} -eq 0 ] && return 0
-    echo "Installing: ${available[*]}"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${available[@]}"
-}
-
 build_tree() {
     cmake -S "$here" -B "$build" -G Ninja "$@"
     cmake --build "$build" -j "$jobs"
@@ -113,7 +105,7 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
-    install_available "${optional_test_packages[@]}"
+    install_missing --if-available "${optional_test_packages[@]}"
     generate_missing_locales "${test_locales[@]}"
     # The test builds are CI's: a compiler warning fails them.
     build_tree -DQB_WERROR=ON
