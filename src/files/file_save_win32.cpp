@@ -96,11 +96,9 @@ enum class Link { None, Followed, Unfollowable };
 // be followed (a junction to no folder, another kind of reparse point).
 Link linkAt(const std::wstring& path, std::wstring* next)
 {
-    const HANDLE link = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr);
+    const HANDLE link = CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (link == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND ? Link::None : Link::Unfollowable;
     std::vector<unsigned char> room(MAXIMUM_REPARSE_DATA_BUFFER_SIZE, 0);
@@ -190,8 +188,9 @@ void keepOwner(HANDLE made, PSID owner, PSID group)
     PSID nowOwner = nullptr;
     PSID nowGroup = nullptr;
     PSECURITY_DESCRIPTOR now = nullptr;
-    if (GetSecurityInfo(made, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-                        &nowOwner, &nowGroup, nullptr, nullptr, &now) != ERROR_SUCCESS)
+    if (GetSecurityInfo(made, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, &nowOwner,
+                        &nowGroup, nullptr, nullptr, &now) != ERROR_SUCCESS)
         return;
     const SecurityHold hold(now, freeSecurity);
     const bool sameOwner = !owner || (nowOwner && EqualSid(owner, nowOwner));
@@ -207,8 +206,7 @@ void keepOwner(HANDLE made, PSID owner, PSID group)
 }
 
 // The ACEs of acl that pass keep, appended to aces.
-template <typename Keep>
-void collectAces(PACL acl, Keep keep, std::vector<ACE_HEADER*>* aces)
+template <typename Keep> void collectAces(PACL acl, Keep keep, std::vector<ACE_HEADER*>* aces)
 {
     for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
         void* ace = nullptr;
@@ -227,7 +225,8 @@ bool keepDacl(HANDLE made, PACL dacl, bool isProtected)
                                nullptr, nullptr) == ERROR_SUCCESS;
     std::vector<ACE_HEADER*> aces;
     collectAces(
-        dacl, [&](const ACE_HEADER* ace) { return isProtected || !(ace->AceFlags & INHERITED_ACE); },
+        dacl,
+        [&](const ACE_HEADER* ace) { return isProtected || !(ace->AceFlags & INHERITED_ACE); },
         &aces);
     if (!isProtected && aces.empty())
         return true;
@@ -304,9 +303,9 @@ bool keepAttributes(HANDLE old, HANDLE made)
     if ((before.FileAttributes & FILE_ATTRIBUTE_ENCRYPTED) &&
         !(info.FileAttributes & FILE_ATTRIBUTE_ENCRYPTED))
         return false;
-    const DWORD kept = before.FileAttributes &
-                       (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const DWORD kept =
+        before.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if ((info.FileAttributes & kept) == kept)
         return true;
     info.FileAttributes = (info.FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | kept;
@@ -419,11 +418,11 @@ int32_t inheritFileFacts(intptr_t handle, const SaveTarget& target)
         return kResultOk;
     const HANDLE made = reinterpret_cast<HANDLE>(handle);
     const std::wstring path = pathIn(folderOf(target), target.name);
-    const HANDLE old = path.empty() ? INVALID_HANDLE_VALUE
-                                    : CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                      FILE_SHARE_DELETE,
-                                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE old = path.empty()
+                           ? INVALID_HANDLE_VALUE
+                           : CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
     if (old == INVALID_HANDLE_VALUE)
         return kResultFailed;
     const bool kept = keepSecurity(old, made) && keepAttributes(old, made);
