@@ -22,6 +22,11 @@ constexpr std::size_t kNameRoom = 256;
 // that those stay within the folder's name limit.
 constexpr std::size_t kStemRoom = 200;
 
+// How many bytes of name go into those names: all of it up to kStemRoom, cut before a UTF-8
+// character that does not fit whole, so that the names stay valid UTF-8 (on Windows they become
+// UTF-16).
+int stemLength(const char* name);
+
 // How long a save waits for another writer's lock before it gives up.
 constexpr int32_t kLockWaitMilliseconds = 10000;
 

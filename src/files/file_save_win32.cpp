@@ -459,7 +459,7 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
     lock->owned = 0;
     if (target.folder == -1)
         return kResultFailed;
-    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(kStemRoom),
+    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", stemLength(target.name),
                   target.name);
     const std::wstring path = pathIn(folderOf(target), lock->name);
     if (path.empty())

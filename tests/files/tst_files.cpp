@@ -287,6 +287,7 @@ private slots:
     void saveThroughLink_data();
     void saveThroughLink();
     void killedWriterLeavesNoTemporary();
+    void longNameKeepsWholeCharacters();
     void staleTemporaries_data();
     void staleTemporaries();
 #ifdef Q_OS_WIN
@@ -619,6 +620,32 @@ void TestFiles::killedWriterLeavesNoTemporary()
     QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text), qb::kResultOk);
     QCOMPARE(readAll(path), QByteArray("new"));
     QCOMPARE(othersIn(folder.path(), {"out.mp2"}), QStringList());
+}
+
+void TestFiles::longNameKeepsWholeCharacters()
+{
+    // The temporary and lock files' names take at most the first 200 bytes of the name; here
+    // byte 200 falls inside "日", which goes whole or not at all, so that the names stay UTF-8
+    // (and on Windows become the UTF-16 names they say).
+    const QByteArray name = QByteArray(199, 'a') + "日本.cfg";
+    char temporary[qb::files::kNameRoom];
+    QCOMPARE(qb::files::temporaryName(name.constData(), temporary, sizeof temporary),
+             qb::kResultOk);
+    QCOMPARE(QString::fromUtf8(temporary).toUtf8(), QByteArray(temporary));
+    QVERIFY(QByteArray(temporary).startsWith("." + QByteArray(199, 'a') + "."));
+    long pid = 0;
+    QCOMPARE(qb::files::isTemporaryNameOf(temporary, name.constData(), &pid), 1);
+    QCOMPARE(pid, qb::files::currentProcessId());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    qb::files::SaveTarget target;
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::kResultOk);
+    qb::files::SaveLock lock;
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::kLockExclusive, &lock), qb::kResultOk);
+    QCOMPARE(QByteArray(lock.name), "." + QByteArray(199, 'a') + ".lock");
+    QVERIFY(QFile::exists(folder.filePath(QString::fromUtf8(lock.name))));
+    qb::files::unlockSaveTarget(&lock);
+    qb::files::closeSaveTarget(&target);
 }
 
 void TestFiles::staleTemporaries_data()
