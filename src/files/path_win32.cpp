@@ -99,9 +99,8 @@ bool holdsReservedName(const std::wstring& path)
 
 namespace {
 
-std::wstring finalPathOf(HANDLE handle, DWORD volumeForm)
+std::wstring finalPathOf(HANDLE handle, DWORD flags)
 {
-    const DWORD flags = FILE_NAME_NORMALIZED | volumeForm;
     const DWORD room = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
     if (room == 0)
         return std::wstring();
@@ -118,9 +117,12 @@ std::wstring finalPathOf(HANDLE handle, DWORD volumeForm)
 std::wstring pathOfHandle(HANDLE handle)
 {
     // A volume mounted in a folder only has no drive letter: its GUID name opens it as well.
-    std::wstring path = finalPathOf(handle, VOLUME_NAME_DOS);
+    // Some network file systems cannot normalize a name; the name as opened still is the file's.
+    std::wstring path = finalPathOf(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (path.empty())
-        path = finalPathOf(handle, VOLUME_NAME_GUID);
+        path = finalPathOf(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_GUID);
+    if (path.empty())
+        path = finalPathOf(handle, FILE_NAME_OPENED | VOLUME_NAME_DOS);
     // The system's answer is a long path; a form without the prefix is made one.
     if (!path.empty() && path.rfind(L"\\\\?\\", 0) != 0) {
         if (path.rfind(L"\\\\", 0) == 0)
