@@ -220,9 +220,12 @@ template <typename Keep> void collectAces(PACL acl, Keep keep, std::vector<ACE_H
 // as the old file's), still inheriting. A DACL of inherited entries only is what made has already.
 bool keepDacl(HANDLE made, PACL dacl, bool isProtected)
 {
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
     if (!dacl) // no DACL at all: everyone may do anything, as before
-        return SetSecurityInfo(made, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                               nullptr, nullptr) == ERROR_SUCCESS;
+        return SetSecurityInfo(made, SE_FILE_OBJECT, what, nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
     std::vector<ACE_HEADER*> aces;
     collectAces(
         dacl,
@@ -246,7 +249,10 @@ bool keepDacl(HANDLE made, PACL dacl, bool isProtected)
         size += ace->AceSize;
     if (size > 0xFFFF)
         return false;
-    const DWORD revision = ACL_REVISION_DS;
+    // The revision the entries need: the higher of the two lists'.
+    DWORD revision = dacl->AclRevision;
+    if (madeDacl && madeDacl->AclRevision > revision)
+        revision = madeDacl->AclRevision;
     std::vector<DWORD> room((size + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
     auto* acl = reinterpret_cast<PACL>(room.data());
     if (!InitializeAcl(acl, static_cast<DWORD>(size), revision))
@@ -255,9 +261,6 @@ bool keepDacl(HANDLE made, PACL dacl, bool isProtected)
         if (!AddAce(acl, revision, MAXDWORD, ace, ace->AceSize))
             return false;
     }
-    const SECURITY_INFORMATION what =
-        DACL_SECURITY_INFORMATION |
-        (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
     return SetSecurityInfo(made, SE_FILE_OBJECT, what, nullptr, nullptr, acl, nullptr) ==
            ERROR_SUCCESS;
 }
