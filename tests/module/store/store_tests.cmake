@@ -7,7 +7,10 @@ foreach(test tst_config_file tst_config_lookup tst_config_value tst_config_save)
     target_compile_definitions(${test} PRIVATE QB_CONFIG_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 endforeach()
 
-# Other programs' INI files from the installed packages, saved through mpa-config as a host would.
-qb_add_qtest(tst_config_real_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_config_real_files.cpp
-             LIBS Qt6::Core)
-add_dependencies(tst_config_real_files mpa-config qb_config_mpa)
+# Other programs' INI files from the installed packages, saved through mpa-config as a host would
+# (Debian's packages: not in the Windows build).
+if(NOT WIN32)
+    qb_add_qtest(tst_config_real_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_config_real_files.cpp
+                 LIBS Qt6::Core)
+    add_dependencies(tst_config_real_files mpa-config qb_config_mpa)
+endif()
