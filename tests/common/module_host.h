@@ -15,7 +15,7 @@ class ModuleHost
 public:
     ModuleHost()
     {
-        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_config_mpa.so";
+        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_config_mpa" QB_LIBRARY_SUFFIX;
         std::string why;
         if (!openModule(path.toStdString(), module, why))
             message = QString::fromStdString(why);
