@@ -9,6 +9,9 @@
 # refuses undefined symbols. The script is written into the build tree from the names given, so
 # a library's exports are named once, where the target is made.
 function(qb_export_only target)
+    # The names, for the check of what each library exports (cmake/WindowsPackage.cmake).
+    list(JOIN ARGN "," exported)
+    set_property(GLOBAL APPEND PROPERTY QB_EXPORTED_NAMES "${target}:${exported}")
     if(WIN32)
         # A DLL exports what a module-definition file names (and nothing else once one is given).
         set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
@@ -116,8 +119,8 @@ endif()
 # A QtTest executable in tests/, registered with CTest as qb_<name>. LIBS names the module's
 # layer libraries it exercises (qb::module_store, qb::ui_pages, ...), so internal code is reached
 # without exports; it sees only the headers of the layers it links. Tests run on the offscreen
-# platform with QB_TEST_ENVIRONMENT (above), which ENV extends or overrides. QB_LIBRARY_SUFFIX
-# (".so", ".dll") and QB_EXECUTABLE_SUFFIX ("", ".exe") name the build's files in the test.
+# platform with QB_TEST_ENVIRONMENT (above), which ENV extends or overrides; tests/common (its
+# build_files.h names the build's files on each system) is on its include path.
 function(qb_add_qtest name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -126,9 +129,6 @@ function(qb_add_qtest name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${name} PRIVATE qb::warnings qb::abi qb::mpa qb::host_module Qt6::Test Qt6::Widgets
                           ${T_LIBS})
-    target_compile_definitions(${name} PRIVATE
-        QB_LIBRARY_SUFFIX="${CMAKE_SHARED_MODULE_SUFFIX}"
-        QB_EXECUTABLE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
     add_test(NAME qb_${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)

@@ -123,6 +123,9 @@ unpack() {
 finish() { # name version stamp
     local prefix
     prefix=$(prefix_of "$1" "$2")
+    # The source package's copyright file goes with the DLLs (the Windows ZIP ships it).
+    mkdir -p "$prefix/share/doc/$1"
+    cp "$src/debian/copyright" "$prefix/share/doc/$1/copyright"
     echo "$3" >"$prefix/.qb-built"
     [ "${QB_WINDOWS_KEEP_WORK:-0}" = 1 ] || rm -rf "$work"
     echo "Built $1 $2 into $prefix"
@@ -156,8 +159,8 @@ cmake_build() { # prefix source-dir [cmake options...]
     echo "  configure $((configured - start)) s, build $((built - configured)) s, install $((SECONDS - built)) s"
 }
 
-# Recipes: build_<source package> <version>. A change to one (or to unpack or cmake_build)
-# rebuilds that library and whatever was built against it.
+# Recipes: build_<source package> <version>. A change to one (or to unpack, cmake_build or
+# finish) rebuilds that library and whatever was built against it.
 
 build_libogg() {
     unpack libogg "$1"
@@ -292,7 +295,7 @@ build_qt6_base() {
 # that a library is rebuilt when its recipe or one of its dependencies changes. The version is
 # in the prefix's name.
 recipe_digest() { # name
-    { declare -f "build_${1//-/_}" unpack cmake_build; } | sha256sum | cut -c1-16
+    { declare -f "build_${1//-/_}" unpack cmake_build finish; } | sha256sum | cut -c1-16
 }
 
 stamp_of() { # name

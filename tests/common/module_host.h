@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+#include "build_files.h"
 #include "module.h"
 #include "qb_config_mpa.h"
 

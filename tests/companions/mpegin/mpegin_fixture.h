@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "build_files.h"
 #include "dynlib.h"
 #include "mpa_bitrates.h"
 #include "mpegin.h"
@@ -64,9 +65,8 @@ inline qint64 processReadChars()
 {
 #ifdef Q_OS_WIN
     IO_COUNTERS counters;
-    return GetProcessIoCounters(GetCurrentProcess(), &counters)
-               ? qint64(counters.ReadTransferCount)
-               : -1;
+    return GetProcessIoCounters(GetCurrentProcess(), &counters) ? qint64(counters.ReadTransferCount)
+                                                                : -1;
 #else
     const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
