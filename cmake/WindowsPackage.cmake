@@ -11,34 +11,22 @@
 #   licenses/  this product's licence and the copyright file of each third-party library
 #   README.txt what is where, and the source packages the libraries were built from
 # The third-party DLLs are found by what the files import (objdump), in the cache's DLL folders
-# (QB_WINDOWS_DLL_DIRS); an import that is neither there nor one of the system's DLLs (an import
-# library of mingw-w64) fails the install. Everything links mingw-w64's C++ runtime statically,
+# (QB_WINDOWS_DLL_DIRS); an import that is neither there nor one of the system's DLLs fails the
+# install (cmake/WindowsImports.cmake). Everything links mingw-w64's C++ runtime statically,
 # so no runtime DLL of the compiler is shipped.
-
-# The system's DLLs: those mingw-w64 has an import library of (libkernel32.a for KERNEL32.dll).
-set(qb_mingw_import_dir /usr/${QB_MINGW_TRIPLET}/lib)
 
 # qb_install_imports(<component> <destination> <file>...)
 # Installs into <destination> the DLLs the files import, and the DLLs those import, from the
-# cache's DLL folders. The files are generator expressions of targets or paths.
+# cache's DLL folders (cmake/WindowsImports.cmake). The files are paths or generator expressions
+# of targets.
 function(qb_install_imports component destination)
-    string(REPLACE ";" "\" \"" files "${ARGN}")
-    string(REPLACE ";" "\" \"" dirs "${QB_WINDOWS_DLL_DIRS}")
     install(CODE "
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-        file(GET_RUNTIME_DEPENDENCIES LIBRARIES \"${files}\"
-             DIRECTORIES \"${dirs}\"
-             RESOLVED_DEPENDENCIES_VAR found UNRESOLVED_DEPENDENCIES_VAR system)
-        foreach(dll IN LISTS system)
-            string(TOLOWER \"\${dll}\" name)
-            string(REGEX REPLACE \"\\\\.dll$\" \"\" name \"\${name}\")
-            if(NOT EXISTS \"${qb_mingw_import_dir}/lib\${name}.a\")
-                message(FATAL_ERROR \"\${dll} is imported but is neither in the cache nor a Windows DLL\")
-            endif()
-        endforeach()
-        file(INSTALL \${found} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\")
+        set(QB_FILES \"${ARGN}\")
+        set(QB_DIRS \"${QB_WINDOWS_DLL_DIRS}\")
+        set(QB_OBJDUMP \"${CMAKE_OBJDUMP}\")
+        set(QB_SYSTEM_IMPORTS /usr/${QB_MINGW_TRIPLET}/lib)
+        set(QB_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/WindowsImports.cmake\")
         " COMPONENT ${component})
 endfunction()
 

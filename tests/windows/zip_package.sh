@@ -101,5 +101,16 @@ if [ -f "$top/bin/mpa-config.exe" ]; then
     check=$("$wine" "$top/bin/mpa-config.exe" check host.cfg | tr -d '\r') ||
         fail "mpa-config check: $check"
     echo "check: $check"
+    # libsndfile beside mpa-config.exe reads a WAV file (0.1 s of 16-bit stereo silence at
+    # 48 kHz), the encoder library writes the stream.
+    {
+        printf 'RIFF\x24\x4b\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00'
+        printf '\x80\xbb\x00\x00\x00\xee\x02\x00\x04\x00\x10\x00data\x00\x4b\x00\x00'
+        head -c 19200 /dev/zero
+    } >silence.wav
+    "$wine" "$top/bin/mpa-config.exe" encode --quiet --settings host.cfg silence.wav out.mp2 ||
+        fail "mpa-config encode"
+    [ -s out.mp2 ] || fail "encode wrote no stream"
+    echo "encode: $(stat -c %s out.mp2) bytes"
 fi
 echo "The unpacked ZIP works on its own"
