@@ -4,6 +4,12 @@ qb_add_qtest(tst_entry_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_entry_table.c
              LIBS Qt6::Core ${CMAKE_DL_LIBS})
 add_dependencies(tst_entry_table qb_config_mpa)
 
+# The two tests below need the dialog library (and the stream library's stand-in, built with the
+# dialog's tests); a build without the dialog leaves them out.
+if(NOT TARGET qb_config_mpa_ui)
+    return()
+endif()
+
 # Media paths reach a stand-in stream library under the first candidate's name. Companions are
 # taken from the module's own folder first, so the test loads a module from a folder of its own,
 # a copy of lib/ where the stand-in lies beside the module as qb_mfimport.so.
