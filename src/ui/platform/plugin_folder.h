@@ -3,11 +3,9 @@
 // module's own.
 #pragma once
 
-// The module's name for the folder beside it that holds the toolkit's plugins on a system
-// where the module brings its own toolkit ("plugins", with platforms/ and styles/ in it).
-inline constexpr const char* kModulePluginFolder = "plugins";
-
-// Puts that folder first among the application's library folders, before the application
-// object is made, so that the toolkit finds its platform plugin wherever the host's program
-// lies (Windows). Where the system's toolkit serves the module (Linux), nothing is added.
+// Puts the module's own folder first among the application's library folders, before the
+// application object is made, where the module brings its own toolkit (Windows): the
+// toolkit's plugins lie there in its own layout (platforms/qwindows.dll,
+// styles/qwindowsvistastyle.dll), so that it finds its platform plugin wherever the host's
+// program lies. Where the system's toolkit serves the module (Linux), nothing is added.
 void addModulePluginFolder();

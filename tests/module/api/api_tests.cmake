@@ -5,8 +5,9 @@ qb_add_qtest(tst_entry_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_entry_table.c
 add_dependencies(tst_entry_table qb_config_mpa)
 
 # The two tests below need the dialog library (and the stream library's stand-in, built with the
-# dialog's tests); a build without the dialog leaves them out.
-if(NOT TARGET qb_config_mpa_ui)
+# dialog's tests); a build without the dialog leaves them out. They limit a file's size with
+# setrlimit and plant Linux's library names: not in the Windows build.
+if(NOT TARGET qb_config_mpa_ui OR WIN32)
     return()
 endif()
 
