@@ -32,6 +32,19 @@ for _ in $(seq 50); do
 done
 export DISPLAY=:$display
 
+# A wine prefix of this test's own: wine's desktop process belongs to the first program that
+# starts in a prefix and keeps that program's display, and the build's other tests run there
+# without one.
+export WINEPREFIX=${WINEPREFIX:?}-x11 WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    "$wine" wineboot --init >/dev/null 2>&1
+fi
+
 # The host's folder is not the module's: Qt has to find its plugins beside the module.
 [ "$(dirname "$host")" != "$(dirname "$module")" ] || { echo "FAIL: host beside the module"; exit 1; }
-"$wine" "$host" "Z:$module" "Z:$settings" | tr -d '\r'
+status=0
+"$wine" "$host" "Z:$module" "Z:$settings" | tr -d '\r' || status=$?
+# wine's desktop of this prefix goes with the X server.
+wineserver -k 2>/dev/null || true
+exit $status

@@ -1,5 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Binding and stream import against stand-in libraries, each case in a process of its own.
+# Binding and stream import against stand-in libraries, each case in a process of its own. The
+# cases lay the stand-ins out on LD_LIBRARY_PATH for a probe without a run path, Linux's search
+# path; Windows takes a bare name from the module's and the program's folders only, which the
+# loader's own tests cover.
+if(WIN32)
+    return()
+endif()
 set(doubles_dir ${CMAKE_BINARY_DIR}/tests/doubles)
 function(qb_add_double name source)
     add_library(${name} MODULE ${source})

@@ -16,7 +16,7 @@ target_link_libraries(platform_probe_library PRIVATE qb::ui_platform qb::loader)
 
 foreach(test tst_module_path tst_dynlib)
     qb_add_qtest(${test} SOURCES ${platform_dir}/${test}.cpp ${platform_dir}/platform_probe.h
-                 LIBS qb::ui_platform qb::loader ENV QB_PLATFORM_PROBE=${QB_PLATFORM_PROBE_DIR}/qb_platform_probe.so)
+                 LIBS qb::ui_platform qb::loader ENV QB_PLATFORM_PROBE=${QB_TEST_PATH_PREFIX}${QB_PLATFORM_PROBE_DIR}/qb_platform_probe${CMAKE_SHARED_MODULE_SUFFIX})
     add_dependencies(${test} platform_probe_library)
 endforeach()
 
