@@ -3,14 +3,14 @@
 # The product for 64-bit Windows, cross-built on Debian 12 from the cached third-party libraries
 # and Qt (scripts/windows/deps.sh builds what the cache lacks, once per machine), into
 # build-windows/ (BUILD_DIR_WINDOWS changes it): the module, the companion libraries,
-# mpa-config.exe and, with QB_WINDOWS_DIALOG=ON, the dialog library. Then runs the Windows
+# mpa-config.exe and the dialog library (QB_WINDOWS_DIALOG=OFF leaves it out). Then runs the Windows
 # build's tests under wine (CTest starts each through the toolchain's
 # CMAKE_CROSSCOMPILING_EMULATOR, in the build's own wine prefix) and leaves the ZIP
 # qb_config_mpa-<version>-win64.zip in build/packages/ (BUILD_DIR/packages).
 #   scripts/windows/build.sh
 # Environment: QB_WINDOWS_CACHE (as deps.sh), BUILD_DIR, BUILD_DIR_WINDOWS, JOBS,
 # QB_WINDOWS_TESTS=0 (build and package only), QB_WINDOWS_DIALOG=ON|OFF|auto (auto: ON when the
-# cache's Qt has Widgets; OFF by default while the dialog library does not build for Windows).
+# cache's Qt has Widgets; ON by default).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -24,7 +24,7 @@ export QB_WINDOWS_CACHE=$cache
 # The compilers, wine and the libraries: installed and built only where missing.
 JOBS="$jobs" bash "$here/scripts/windows/deps.sh"
 
-dialog=${QB_WINDOWS_DIALOG:-OFF}
+dialog=${QB_WINDOWS_DIALOG:-ON}
 if [ "$dialog" = auto ]; then
     dialog=OFF
     qt_widgets=$(sed -n 's/^set(QB_WINDOWS_QT_PLUGIN_PATH "\(.*\)\/plugins".*/\1/p' \
