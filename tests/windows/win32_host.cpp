@@ -5,13 +5,16 @@
 // pressed by a watcher thread. It checks what a user of the host sees: the dialog owned by the
 // host's window and centred on it, the host's window disabled while the dialog is open and
 // enabled again afterwards, and the results 1001 and 1000.
-//   win32_host.exe MODULE.dll SETTINGS.cfg
+//   win32_host.exe MODULE.dll SETTINGS.cfg [--no-platform]
+// With --no-platform the module's folder lacks Qt's platform plugin: the dialog entry answers 1
+// at once, and the host's process and window go on as before.
 // Prints one line per check; exits 0 when every check passed, 1 otherwise.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -172,8 +175,9 @@ int main()
 {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc != 3) {
-        std::fprintf(stderr, "usage: win32_host MODULE.dll SETTINGS.cfg\n");
+    const bool noPlatform = argv && argc == 4 && std::wstring(argv[3]) == L"--no-platform";
+    if (!argv || (argc != 3 && !noPlatform)) {
+        std::fprintf(stderr, "usage: win32_host MODULE.dll SETTINGS.cfg [--no-platform]\n");
         return 2;
     }
 
@@ -221,8 +225,19 @@ int main()
     const std::string settingsFile = utf8(argv[2]);
     check(load(&settings, settingsFile.c_str()) == MPA_RESULT_OK, "settings loaded", settingsFile);
 
-    runDialog(dialog, &settings, host, VK_ESCAPE, MPA_DIALOG_REJECTED, "Escape");
-    runDialog(dialog, &settings, host, VK_RETURN, MPA_DIALOG_ACCEPTED, "Return");
+    if (noPlatform) {
+        const MPASettings before = settings;
+        const int32_t result = dialog(&settings, BasicPageFlag, host);
+        check(result == MPA_DIALOG_NOT_SHOWN, "without a platform plugin: result 1",
+              "got " + std::to_string(result));
+        check(std::memcmp(&before, &settings, sizeof settings) == 0,
+              "without a platform plugin: the record is untouched");
+        check(IsWindowEnabled(host) != FALSE && IsWindow(host),
+              "without a platform plugin: the host's window is as it was");
+    } else {
+        runDialog(dialog, &settings, host, VK_ESCAPE, MPA_DIALOG_REJECTED, "Escape");
+        runDialog(dialog, &settings, host, VK_RETURN, MPA_DIALOG_ACCEPTED, "Return");
+    }
 
     DestroyWindow(host);
     FreeLibrary(module);
