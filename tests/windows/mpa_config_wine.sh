@@ -127,6 +127,16 @@ for f in 'Ton 日本.mp2' 'Zweiter Ton.mp2'; do
         fail "the batch's $f differs in size"
 done
 
+# What gives nothing is named with the same cause: a missing file, a folder, an empty file, an
+# extension that is not imported; an output that is the input under another spelling is refused.
+: >"$work/win/leer.cfg"
+: >"$work/lin/leer.cfg"
+for what in 'fehlt 日本.cfg' stapel leer.cfg 'Ton 日本.wav'; do
+    same show "$what"
+done
+same encode --settings "$name" 'Ton 日本.wav' './Ton 日本.wav'
+same encode --settings "$name" 'Ton 日本.wav' 'fehlt/Ton.mp2'
+
 # Standard input and output carry bytes: the one-job stream through them is the file's (a
 # stream on a pipe is encoded in one job, and so is the file here).
 onWindows encode --quiet --jobs 1 --settings "$name" 'Ton 日本.wav' file.mp2
