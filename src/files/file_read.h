@@ -31,6 +31,10 @@ constexpr int32_t kMayRead = 1;
 constexpr int32_t kMayWrite = 2;
 int32_t mayAccess(const char* path, int32_t access);
 
+// Where the last part of path, the file's own name, starts: after the last "/" (on Windows also
+// after the last "\" or the ":" of a drive, "C:name"); 0 when path has no folder part.
+std::size_t fileNameStart(const char* path);
+
 // A regular file open for reading.
 struct ReadFile
 {
