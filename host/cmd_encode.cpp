@@ -183,7 +183,7 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
 
     std::string out = outPath;
     if (outIsDir) {
-        std::string name = in.substr(in.rfind('/') == std::string::npos ? 0 : in.rfind('/') + 1);
+        std::string name = in.substr(qb::files::fileNameStart(in.c_str()));
         const std::size_t dot = name.rfind('.');
         if (dot != std::string::npos && dot > 0)
             name.resize(dot);
@@ -229,7 +229,7 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
     // Two inputs of one name would write one output.
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         auto stem = [](const std::string& p) {
-            std::string n = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+            std::string n = p.substr(qb::files::fileNameStart(p.c_str()));
             const std::size_t dot = n.rfind('.');
             return dot != std::string::npos && dot > 0 ? n.substr(0, dot) : n;
         };

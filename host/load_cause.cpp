@@ -19,10 +19,9 @@ namespace {
 // none.
 std::string extensionOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t name = qb::files::fileNameStart(path.c_str());
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-        dot + 1 == path.size())
+    if (dot == std::string::npos || dot < name || dot + 1 == path.size())
         return {};
     return path.substr(dot + 1);
 }
@@ -177,10 +176,9 @@ std::string loadCause(const Module& module, const std::string& path)
 
 std::string saveCause(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
+    // The folder with its separator ("/", "dir/", on Windows "C:\"), "." for none.
+    const std::size_t name = qb::files::fileNameStart(path.c_str());
+    const std::string folder = name == 0 ? "." : path.substr(0, name);
     if (qb::files::fileKind(folder.c_str()) != qb::files::kFileFolder)
         return text(Msg::CauseNoFolder);
     if (!qb::files::mayAccess(folder.c_str(), qb::files::kMayWrite))

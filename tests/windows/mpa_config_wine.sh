@@ -127,6 +127,13 @@ for f in 'Ton 日本.mp2' 'Zweiter Ton.mp2'; do
         fail "the batch's $f differs in size"
 done
 
+# A Windows path's folders end at "\" as well: the batch names its output after the file alone.
+mkdir "$work/win/stapel2" "$work/win/quelle"
+cp "$work/Ton 日本.wav" "$work/win/quelle/"
+onWindows encode --quiet --settings "$name" -o stapel2 'quelle\Ton 日本.wav' 2>"$work/w.err" ||
+    fail "a batch of a backslashed path: $(cat "$work/w.err")"
+[ -s "$work/win/stapel2/Ton 日本.mp2" ] || fail "a batch of a backslashed path: $(ls -A "$work/win/stapel2")"
+
 # What gives nothing is named with the same cause: a missing file, a folder, an empty file, an
 # extension that is not imported; an output that is the input under another spelling is refused.
 : >"$work/win/leer.cfg"
