@@ -76,6 +76,11 @@ bool writeStandardOutput(const void* data, std::size_t size)
     return true;
 }
 
+bool readerWentAway(int error)
+{
+    return error == EPIPE;
+}
+
 void holdClosedStandardStreams()
 {
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

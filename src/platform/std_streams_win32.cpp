@@ -110,6 +110,12 @@ bool writeStandardOutput(const void* data, std::size_t size)
     return true;
 }
 
+bool readerWentAway(int error)
+{
+    const DWORD system = GetLastError();
+    return error == EPIPE || system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE;
+}
+
 void holdClosedStandardStreams()
 {
     // The C runtime marks descriptors 0 to 2 open at start, on a null handle when the program
