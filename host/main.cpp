@@ -174,7 +174,7 @@ int finishStandardOutput(int code)
     if (flushed && !std::ferror(stdout))
         return code;
     const int why = errno;
-    if (why != EPIPE)
+    if (!qb::platform::readerWentAway(why))
         report(Msg::StdoutFailed, {why ? std::strerror(why) : "write error"});
     return 1;
 }

@@ -78,6 +78,10 @@ fi
 same check "$name"
 grep -qx 'accepted' <<<"$answer" || fail "check: $answer"
 same check --json "$name"
+# The encoder library's messages in the user's language, through gui_mpa_localize beside the
+# module ("Framegröße"): the language from the locale's environment on both.
+LC_ALL=de_DE.UTF-8 same check "$name"
+grep -q 'Framegröße' <<<"$answer" || fail "check in German: $answer"
 
 # Media files that ffmpeg made.
 make() { "$ffmpeg" -hide_banner -loglevel error -nostdin -y "$@"; }
