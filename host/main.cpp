@@ -174,7 +174,7 @@ int finishStandardOutput(int code)
     if (flushed && !std::ferror(stdout))
         return code;
     const int why = errno;
-    if (!qb::platform::readerWentAway(why))
+    if (!qb::platform::standardOutputReaderGone(why))
         report(Msg::StdoutFailed, {why ? std::strerror(why) : "write error"});
     return 1;
 }

@@ -57,10 +57,10 @@ bool isTerminal(std::FILE* stream);
 // useBinaryMode(stdout) was called); false with errno telling why. An interrupted write goes on.
 bool writeStandardOutput(const void* data, std::size_t size);
 
-// Whether a write to standard output that just failed with error (errno) failed because the
-// reader went away (a pipe closed at its other end): EPIPE, and on Windows also the system's own
-// error for it, which the C runtime does not always turn into EPIPE. Ask right after the write.
-bool readerWentAway(int error);
+// Whether a write to standard output that failed with error (errno) failed because its reader
+// went away (a pipe closed at its other end): EPIPE; on Windows, whose C runtime does not always
+// say EPIPE then (nor anything), any failed write when standard output is a pipe.
+bool standardOutputReaderGone(int error);
 
 // Called first thing in main: a standard input, output or error that the program was started
 // with closed is held open on the null device the other way round (a read or write then fails

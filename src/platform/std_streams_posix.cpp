@@ -76,7 +76,7 @@ bool writeStandardOutput(const void* data, std::size_t size)
     return true;
 }
 
-bool readerWentAway(int error)
+bool standardOutputReaderGone(int error)
 {
     return error == EPIPE;
 }

@@ -110,10 +110,13 @@ bool writeStandardOutput(const void* data, std::size_t size)
     return true;
 }
 
-bool readerWentAway(int error)
+bool standardOutputReaderGone(int error)
 {
-    const DWORD system = GetLastError();
-    return error == EPIPE || system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE;
+    if (error == EPIPE)
+        return true;
+    // A pipe refuses a write for no other reason than its reader's end being closed.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(kStandardOutputFd));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
 }
 
 void holdClosedStandardStreams()
