@@ -11,13 +11,16 @@
 # is left, and dialog is not refused for want of DISPLAY.
 #   mpa_config_wine.sh WINE MPA_CONFIG_EXE LINUX_MPA_CONFIG FFMPEG
 set -euo pipefail
+# shellcheck source=tests/common/missing_tool.sh
 . "$(dirname "$0")/../common/missing_tool.sh"
 wine=$1
 exe=$2
 linux=$3
 ffmpeg=${4:-}
 [ -x "$linux" ] || missing_tool "the Linux build's mpa-config ($linux) is not built"
-[ -n "$ffmpeg" ] && [ -x "$ffmpeg" ] || missing_tool "ffmpeg is not installed"
+if [ -z "$ffmpeg" ] || [ ! -x "$ffmpeg" ]; then
+    missing_tool "ffmpeg is not installed"
+fi
 command -v truncate >/dev/null || missing_tool "truncate is not installed"
 # A prefix of the build's own, never ~/.wine.
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$exe")/.." && pwd)/wine-prefix}
@@ -196,6 +199,6 @@ if [ ! -e "$(dirname "$exe")/../lib/qb_config_mpa_ui.dll" ]; then
 fi
 
 # Nothing but what the commands made: no temporary file of a save or an encode, no lock file.
-leftover=$(ls -A "$work/win" | grep '^\.' || true)
+leftover=$(find "$work/win" -maxdepth 2 -name '.*' -printf '%P\n')
 [ -z "$leftover" ] || fail "files left behind: $leftover"
 echo "mpa-config.exe under wine: info, set, show, import (also over 4 GiB), check, encode as on Linux"
