@@ -20,6 +20,21 @@ const char* const kTempTailAnyCharacters =
 
 } // namespace
 
+int stemLength(const char* name)
+{
+    std::size_t length = 0;
+    while (length <= kStemRoom && name[length])
+        ++length;
+    if (length <= kStemRoom)
+        return static_cast<int>(length);
+    // name[kStemRoom] is the first byte left out: when it continues a character, that
+    // character's first bytes go too.
+    length = kStemRoom;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return static_cast<int>(length);
+}
+
 int32_t temporaryName(const char* name, char* out, std::size_t room)
 {
     // One counter for every thread, drawn atomically, written in base 36: two calls of one
@@ -40,15 +55,15 @@ int32_t temporaryName(const char* name, char* out, std::size_t room)
         bits /= 36;
     }
     tail[kTempTailLength] = '\0';
-    const int length = std::snprintf(out, room, ".%.*s.%ld.%s", static_cast<int>(kStemRoom), name,
-                                     currentProcessId(), tail);
+    const int length =
+        std::snprintf(out, room, ".%.*s.%ld.%s", stemLength(name), name, currentProcessId(), tail);
     return length > 0 && static_cast<std::size_t>(length) < room ? kResultOk : kResultFailed;
 }
 
 int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
 {
     char prefix[kStemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(kStemRoom), name);
+    std::snprintf(prefix, sizeof prefix, ".%.*s.", stemLength(name), name);
     const std::size_t prefixLength = std::strlen(prefix);
     if (std::strncmp(entry, prefix, prefixLength) != 0)
         return 0;

@@ -9,11 +9,18 @@
 // an indexer that holds the target open for a moment makes that rename fail with a sharing
 // error; it is retried for a while before the save gives up. On any failure the temporary file
 // is marked for deletion again and goes with its handle.
+//
+// The mark cannot stay up to the rename: a file marked for deletion cannot be renamed (and
+// where it can, it would still be deleted under its new name). So a process killed right after
+// creating the file or right between unmarking and renaming leaves its temporary file behind;
+// each pending file first removes the target's temporary files whose process is gone and that
+// no one holds open.
 #include "file_save.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -113,6 +120,47 @@ void takeLastError()
     }
 }
 
+// Whether the process with this id has ended (or never was).
+bool processGone(long pid)
+{
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                       static_cast<DWORD>(pid));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// Removes the temporary files of the target named name in folder (its long path with a trailing
+// backslash) that a killed process left: those whose process is gone and that open for
+// deletion with no sharing at all, so that no one, a writer or a reader, has them open.
+void removeStaleTemporaries(const std::wstring& folder, const char* name)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string entry = win32::narrow(found.cFileName, std::wcslen(found.cFileName));
+        long pid = 0;
+        if (!isTemporaryNameOf(entry.c_str(), name, &pid) || pid == currentProcessId() ||
+            !processGone(pid))
+            continue;
+        const HANDLE stale = CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (stale == INVALID_HANDLE_VALUE)
+            continue;
+        markForDeletion(stale, true);
+        CloseHandle(stale);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 std::wstring folderPathOf(const SaveTarget& target)
 {
     std::wstring folder = win32::pathOfHandle(reinterpret_cast<HANDLE>(target.folder));
@@ -138,6 +186,15 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
     pending->handle = -1;
     pending->temporaryName[0] = '\0';
     const std::wstring folder = folderPathOf(pending->target);
+    if (!folder.empty())
+        removeStaleTemporaries(folder, pending->target.name);
+    // The replacement of an encrypted file is encrypted from its first byte.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (!folder.empty() && pending->target.exists) {
+        const DWORD old = GetFileAttributesW((folder + win32::widen(pending->target.name)).c_str());
+        if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_ENCRYPTED))
+            attributes = FILE_ATTRIBUTE_ENCRYPTED;
+    }
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; !folder.empty() && attempt < 100 && file == INVALID_HANDLE_VALUE;
          ++attempt) {
@@ -145,8 +202,11 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
                           sizeof pending->temporaryName) != kResultOk)
             break;
         const std::wstring path = folder + win32::widen(pending->temporaryName);
-        file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // The creator gets what it asks for on a new file: the access to give it the old
+        // file's ACL and owner (inheritFileFacts) comes with the handle.
+        file = CreateFileW(path.c_str(),
+                           GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER,
+                           FILE_SHARE_READ, nullptr, CREATE_NEW, attributes, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }

@@ -22,6 +22,11 @@ constexpr std::size_t kNameRoom = 256;
 // that those stay within the folder's name limit.
 constexpr std::size_t kStemRoom = 200;
 
+// How many bytes of name go into those names: all of it up to kStemRoom, cut before a UTF-8
+// character that does not fit whole, so that the names stay valid UTF-8 (on Windows they become
+// UTF-16).
+int stemLength(const char* name);
+
 // How long a save waits for another writer's lock before it gives up.
 constexpr int32_t kLockWaitMilliseconds = 10000;
 
@@ -39,8 +44,10 @@ struct FileFacts
 // The file a save replaces, found from the path given by following symbolic links (a link
 // stays a link; the file it names is replaced). The folder that holds it stays open, so every
 // later step works relative to it and a path of any length that could be created stays usable.
-// On Windows the folder is an open handle (it cannot be renamed or removed while held), and a
-// reserved device name (CON, NUL, COM1, ...) is no file name.
+// On Windows the folder is an open handle (it cannot be renamed or removed while held), symbolic
+// links and junctions anywhere in the path lead to the file the system names once it is open
+// (a symbolic link to no file, to the file it would name), and a reserved device name (CON,
+// NUL, COM1, ...) is no file name.
 struct SaveTarget
 {
     intptr_t folder;      // open folder (descriptor or handle), -1 when none
@@ -63,9 +70,13 @@ int32_t checkWritable(const SaveTarget& target);
 // Gives the new file open as fd (a descriptor; on Windows a handle) what made the old one the
 // user's: its owner and group (only the group when the owner may not be given away, and neither
 // when not even that is allowed), its permission bits, its POSIX ACL and its user.* extended
-// attributes. A new file gets 0666 under the creation mask instead. kResultOk, or kResultFailed
-// when the mode, the ACL or an attribute could not be given (the new file would expose or lose what
-// the old one had).
+// attributes. A new file gets 0666 under the creation mask instead. On Windows: the old file's
+// own DACL entries (a protected DACL whole and protected; an inheriting one's explicit entries
+// beside what the folder gives), its owner and group where the system lets this process give
+// them, and its hidden, system and not-indexed attributes; a new file keeps what the folder
+// gives it; the handle needs READ_CONTROL and WRITE_DAC (WRITE_OWNER for the owner). kResultOk,
+// or kResultFailed when the mode, the ACL or an attribute could not be read or given (the new
+// file would expose or lose what the old one had).
 int32_t inheritFileFacts(intptr_t fd, const SaveTarget& target);
 
 // The facts of the file at path (links followed); kResultOk or kResultFailed.
@@ -129,7 +140,9 @@ using ContentWriter = bool (*)(std::FILE* out, void* context);
 // while writing, so that a file-size limit fails the write instead of killing the process. On
 // Windows the temporary file is marked for deletion until it is complete, renamed over the
 // target by handle, and the rename is retried for a while when another program (a virus
-// scanner, an indexer) holds the target open.
+// scanner, an indexer) holds the target open; a killed process can leave a temporary file only
+// in the moments right after making it and between unmarking and renaming it, and each save
+// first removes the target's temporary files whose process is gone and that no one holds open.
 // kResultOk, kResultNotWritable (a read-only target), kResultNoMemory, or kResultFailed.
 int32_t replaceFile(const char* path, ContentWriter write, void* context);
 
@@ -149,7 +162,8 @@ struct PendingFile
 // removeOnSignals, a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary file before the
 // process ends as the signal says (one pending file per process may ask for it; Windows has no
 // such signals, and there the temporary file is marked for deletion until the commit, so a
-// process that ends leaves nothing behind). kResultOk, kPendingFactsNotKept when the new file
+// process that ends while writing leaves nothing behind; as replaceFile, it first removes the
+// temporary files of killed writers). kResultOk, kPendingFactsNotKept when the new file
 // cannot be given the old one's mode, ACL or attributes (nothing is left then), or kResultFailed
 // with errno telling why.
 constexpr int32_t kPendingFactsNotKept = 100;

@@ -275,7 +275,7 @@ int32_t lockSaveTarget(const SaveTarget& target, int32_t scope, SaveLock* lock)
     lock->owned = 0;
     if (target.folder < 0)
         return kResultFailed;
-    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", static_cast<int>(kStemRoom),
+    std::snprintf(lock->name, sizeof lock->name, ".%.*s.lock", stemLength(target.name),
                   target.name);
 
     timespec deadline = {0, 0};

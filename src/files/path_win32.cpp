@@ -97,17 +97,83 @@ bool holdsReservedName(const std::wstring& path)
     return false;
 }
 
-std::wstring pathOfHandle(HANDLE handle)
+namespace {
+
+std::wstring finalPathOf(HANDLE handle, DWORD flags)
 {
-    const DWORD room = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    const DWORD room = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
     if (room == 0)
         return std::wstring();
     std::wstring path(room, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], room, FILE_NAME_NORMALIZED);
+    const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], room, flags);
     if (length == 0 || length >= room)
         return std::wstring();
     path.resize(length);
     return path;
+}
+
+} // namespace
+
+std::wstring pathOfHandle(HANDLE handle)
+{
+    // A volume mounted in a folder only has no drive letter: its GUID name opens it as well.
+    // Some network file systems cannot normalize a name; the name as opened still is the file's.
+    std::wstring path = finalPathOf(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (path.empty())
+        path = finalPathOf(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_GUID);
+    if (path.empty())
+        path = finalPathOf(handle, FILE_NAME_OPENED | VOLUME_NAME_DOS);
+    // The system's answer is a long path; a form without the prefix is made one.
+    if (!path.empty() && path.rfind(L"\\\\?\\", 0) != 0) {
+        if (path.rfind(L"\\\\", 0) == 0)
+            path = L"\\\\?\\UNC\\" + path.substr(2);
+        else
+            path = L"\\\\?\\" + path;
+    }
+    return path;
+}
+
+std::size_t rootLength(const std::wstring& path)
+{
+    const std::size_t prefix = path.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
+    // "UNC\server\share" is three parts, a drive or a volume one.
+    const int parts = path.compare(prefix, 4, L"UNC\\") == 0 ? 3 : 1;
+    std::size_t end = prefix;
+    for (int part = 0; part < parts && end != std::wstring::npos; ++part)
+        end = path.find(L'\\', part == 0 ? end : end + 1);
+    return end == std::wstring::npos ? path.size() : end;
+}
+
+std::wstring folderOfPath(const std::wstring& path)
+{
+    const std::size_t root = rootLength(path);
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos || slash < root || slash + 1 >= path.size())
+        return std::wstring();
+    return path.substr(0, slash > root ? slash : root + 1);
+}
+
+std::wstring withoutDotParts(const std::wstring& path)
+{
+    const std::size_t root = rootLength(path);
+    std::wstring out = path.substr(0, root);
+    std::size_t start = root;
+    while (start < path.size()) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        const std::wstring part = path.substr(start, end - start);
+        if (part == L"..") {
+            const std::size_t slash = out.rfind(L'\\');
+            if (slash != std::wstring::npos && slash >= root)
+                out.resize(slash);
+        } else if (!part.empty() && part != L".") {
+            out += L'\\';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out.size() == root ? out + L'\\' : out;
 }
 
 bool isTransientSharingError(DWORD error)

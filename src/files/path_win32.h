@@ -27,8 +27,20 @@ bool isReservedName(const wchar_t* name, std::size_t length);
 // Whether any part of a long path is a reserved device name.
 bool holdsReservedName(const std::wstring& path);
 
-// The long path of an open file or folder, empty when the system cannot tell.
+// The long path of an open file or folder, links and junctions resolved: "\\?\C:\...",
+// "\\?\UNC\server\share\..." or, on a volume without a drive letter, "\\?\Volume{...}\...";
+// empty when the system cannot tell.
 std::wstring pathOfHandle(HANDLE handle);
+
+// Length of the root of a long path: "\\?\C:", "\\?\UNC\server\share" or
+// "\\?\Volume{...}", without the backslash after it.
+std::size_t rootLength(const std::wstring& path);
+// The folder part of a long path (a root with its backslash, which names the root folder),
+// empty when the path has no part below its root.
+std::wstring folderOfPath(const std::wstring& path);
+// A long path with its "." parts dropped and each ".." taking away the part before it (never
+// the root), as the system reads a relative link's target.
+std::wstring withoutDotParts(const std::wstring& path);
 
 // Whether an error is one that another program holding the file for a moment gives (a virus
 // scanner, an indexer, a backup program): the call is worth retrying.

@@ -1,14 +1,27 @@
 // SPDX-License-Identifier: MIT
 // qb::files through its interface alone: what a path names, binary reads past 4 GiB, streams by
 // UTF-8 names, and replacements that keep the old file until they are complete.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <aclapi.h>
+#include <sddl.h>
+#include <windows.h>
+#include <winioctl.h>
 #endif
 
 #include "file_read.h"
@@ -51,6 +64,205 @@ QStringList othersIn(const QString& folder, const QStringList& expected)
     return names;
 }
 
+// This program started again as a writer that another test watches or ends: the role is in
+// QB_FILES_CHILD ("exit" ends at once, "wait" waits to be killed, "pending" starts replacing
+// QB_FILES_CHILD_PATH and waits to be killed while its temporary file is half written).
+int childMain(const char* role)
+{
+    if (std::strcmp(role, "exit") == 0)
+        return 0;
+    if (std::strcmp(role, "pending") == 0) {
+        const char* path = std::getenv("QB_FILES_CHILD_PATH");
+        qb::files::SaveTarget target;
+        qb::files::PendingFile pending;
+        if (!path || qb::files::openSaveTarget(path, &target) != qb::kResultOk ||
+            qb::files::beginPendingFile(&target, 0, &pending) != qb::kResultOk ||
+            qb::files::writePendingFile(&pending, "partial", 7) != qb::kResultOk)
+            return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    return 0;
+}
+
+// Starts this program as a writer in the given role; true when it runs (and, unless it only
+// exits, has said it is ready).
+bool startWriter(QProcess* child, const QString& role, const QString& path = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QB_FILES_CHILD", role);
+    environment.insert("QB_FILES_CHILD_PATH", path);
+    child->setProcessEnvironment(environment);
+    child->start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child->waitForStarted(30000))
+        return false;
+    if (role == "exit")
+        return true;
+    while (!child->canReadLine()) {
+        if (!child->waitForReadyRead(30000))
+            return false;
+    }
+    return child->readLine().trimmed() == "ready";
+}
+
+// Polls until check holds, for up to five seconds (a killed process's files close with it).
+template <typename Check> bool eventually(Check check)
+{
+    QDeadlineTimer deadline(5000);
+    while (!check()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+#ifdef Q_OS_WIN
+std::wstring wide(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Whether this runs under wine, which shows no reparse points and keeps ACLs as mode bits.
+bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// A link to a folder through a mount-point reparse point, as mklink /J makes it.
+QString makeJunction(const QString& link, const QString& target)
+{
+    if (!CreateDirectoryW(wide(link).c_str(), nullptr))
+        return QString("CreateDirectoryW failed with error %1").arg(GetLastError());
+    const HANDLE folder =
+        CreateFileW(wide(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return QString("opening the junction's folder failed with error %1").arg(GetLastError());
+    const std::wstring substitute = L"\\??\\" + wide(QDir(target).absolutePath());
+    // REPARSE_DATA_BUFFER for a mount point: tag, length, reserved, the two names' offsets and
+    // lengths, then the substitute name and an empty print name, each with its zero.
+    std::vector<unsigned char> data(8 + 8 + (substitute.size() + 2) * sizeof(wchar_t), 0);
+    auto put16 = [&](std::size_t at, std::size_t value) {
+        data[at] = static_cast<unsigned char>(value & 0xFF);
+        data[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(data.data(), &tag, sizeof tag);
+    put16(4, data.size() - 8);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, 0);
+    std::memcpy(data.data() + 16, substitute.c_str(), substitute.size() * sizeof(wchar_t));
+    DWORD got = 0;
+    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                                      static_cast<DWORD>(data.size()), nullptr, 0, &got, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(folder);
+    if (!made) {
+        RemoveDirectoryW(wide(link).c_str());
+        return QString("FSCTL_SET_REPARSE_POINT failed with error %1%2")
+            .arg(error)
+            .arg(error == ERROR_NOT_SUPPORTED ? " (not supported here)" : "");
+    }
+    return QString();
+}
+
+// Runs a program of the system under wine (wine starts those too, though it cannot wait for
+// them) on the host system's names of the paths given, "%1" and "%2" in arguments; false when
+// wine's name conversions are not there.
+bool runHostProgram(const char* program, QStringList arguments, const QStringList& paths)
+{
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    using ToDos = wchar_t*(CDECL*)(const char*);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    const auto toDos = reinterpret_cast<ToDos>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+    if (!toUnix || !toDos)
+        return false;
+    for (int i = 0; i < paths.size(); ++i) {
+        char* name = toUnix(wide(paths[i]).c_str());
+        const QString unixName = name ? QString::fromUtf8(name) : QString();
+        HeapFree(GetProcessHeap(), 0, name);
+        arguments.replaceInStrings(QString("%%1").arg(i + 1), unixName);
+    }
+    wchar_t* dosName = toDos(program);
+    const QString programName = dosName ? QString::fromWCharArray(dosName) : QString();
+    HeapFree(GetProcessHeap(), 0, dosName);
+    return QProcess::startDetached(programName, arguments);
+}
+
+// A link that the system under wine made (wine shows it as the file or folder it names), by
+// that system's ln.
+QString makeHostLink(const QString& link, const QString& target, bool relative)
+{
+    if (!runHostProgram("/bin/ln", {"-s", relative ? target : "%2", "%1"}, {link, target}))
+        return "wine's file name conversions are not there";
+    return eventually([&] { return QFileInfo::exists(link); })
+               ? QString()
+               : QString("the host system's ln made no link");
+}
+
+// Removes such a link: wine cannot remove a link to a folder, nor see one whose target is gone.
+void removeHostLink(const QString& link)
+{
+    if (runHostProgram("/bin/rm", {"%1"}, {link}))
+        eventually([&] { return !QFileInfo::exists(link); });
+}
+#endif
+
+// Makes link, a link to target (a file, or with folder a folder): "symbolic" a symbolic link,
+// "junction" a junction, "host" a link of the system under wine. An empty answer when it is
+// there, else why the system made none.
+QString makeLink(const QString& how, const QString& link, const QString& target, bool folder)
+{
+#ifdef Q_OS_WIN
+    if (how == "junction")
+        return makeJunction(link, target);
+    if (how == "host")
+        return makeHostLink(link, target, !folder);
+    const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    const std::wstring to = wide(target);
+    bool made = CreateSymbolicLinkW(wide(link).c_str(), to.c_str(),
+                                    kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    if (!made && GetLastError() == ERROR_INVALID_PARAMETER) // before developer mode existed
+        made = CreateSymbolicLinkW(wide(link).c_str(), to.c_str(), kind) != 0;
+    if (!made)
+        return GetLastError() == ERROR_PRIVILEGE_NOT_HELD
+                   ? QString("CreateSymbolicLinkW needs the symbolic-link privilege or developer "
+                             "mode (error 1314)")
+                   : QString("CreateSymbolicLinkW failed with error %1").arg(GetLastError());
+    const DWORD attributes = GetFileAttributesW(wide(link).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return "CreateSymbolicLinkW answered success but made no link (a stub, as wine 8's is)";
+    return QString();
+#else
+    Q_UNUSED(how);
+    Q_UNUSED(folder);
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
+                   0
+               ? QString()
+               : QString("symlink: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+}
+
+// Whether path itself is a link (not what it leads to).
+bool isLink(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+#endif
+}
+
 } // namespace
 
 class TestFiles : public QObject
@@ -72,6 +284,17 @@ private slots:
     void lockHeldOncePerProcess();
     void reservedDeviceNames_data();
     void reservedDeviceNames();
+    void saveThroughLink_data();
+    void saveThroughLink();
+    void killedWriterLeavesNoTemporary();
+    void longNameKeepsWholeCharacters();
+    void staleTemporaries_data();
+    void staleTemporaries();
+#ifdef Q_OS_WIN
+    void replacementKeepsSecurity_data();
+    void replacementKeepsSecurity();
+    void securityThatCannotBeReadFailsTheSave();
+#endif
 
 private:
     QTemporaryDir dir_;
@@ -310,5 +533,316 @@ void TestFiles::reservedDeviceNames()
     qb::files::closeReadFile(&file);
 }
 
-QTEST_GUILESS_MAIN(TestFiles)
+void TestFiles::saveThroughLink_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("symbolic link to the file") << "symbolic" << false << false;
+    QTest::newRow("symbolic link to a file not there yet") << "symbolic" << false << true;
+    QTest::newRow("path through a symbolic link to the folder") << "symbolic" << true << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("path through a junction") << "junction" << true << false;
+    if (underWine()) {
+        QTest::newRow("wine: the host system's link to the file") << "host" << false << false;
+        QTest::newRow("wine: path through the host system's link to the folder")
+            << "host" << true << false;
+    }
+#endif
+}
+
+void TestFiles::saveThroughLink()
+{
+    // The file a link leads to is replaced, its temporary file and lock sit beside it, and the
+    // link stays a link.
+    QFETCH(QString, how);
+    QFETCH(bool, folder);
+    QFETCH(bool, dangling);
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real");
+    const QString links = dir.filePath("links");
+    QVERIFY(QDir().mkpath(real) && QDir().mkpath(links));
+    const QString name = dangling ? "new.cfg" : "target.cfg";
+    if (!dangling)
+        QVERIFY(writeAll(real + "/" + name, "old\n"));
+    const QString link = links + (folder ? "/via" : "/link.cfg");
+    const QString reason =
+        folder ? makeLink(how, link, real, true) : makeLink(how, link, "../real/" + name, false);
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+#ifdef Q_OS_WIN
+    const auto removeLink = qScopeGuard([&] {
+        if (how == "host")
+            removeHostLink(link);
+    });
+#endif
+    const QString path = folder ? link + "/" + name : link;
+
+    qb::files::SaveTarget target;
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::kResultOk);
+    QCOMPARE(QString::fromUtf8(target.name), name);
+    QCOMPARE(target.exists, dangling ? 0 : 1);
+    qb::files::SaveLock lock;
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::kLockExclusive, &lock), qb::kResultOk);
+    QVERIFY(QFile::exists(real + "/." + name + ".lock"));
+    qb::files::unlockSaveTarget(&lock);
+    qb::files::closeSaveTarget(&target);
+
+    Text text{"new\n", false};
+    QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text), qb::kResultOk);
+    QCOMPARE(readAll(real + "/" + name), QByteArray("new\n"));
+    QCOMPARE(readAll(path), QByteArray("new\n"));
+    if (how != "host") // wine shows the host system's links as what they name
+        QVERIFY(isLink(link));
+    QCOMPARE(othersIn(real, {name}), QStringList());
+    QCOMPARE(othersIn(links, {"link.cfg"}), QStringList());
+}
+
+void TestFiles::killedWriterLeavesNoTemporary()
+{
+    // A writer killed while its temporary file is half written: on Windows the file is marked
+    // for deletion until its rename and goes with the process; elsewhere the next save of the
+    // file removes it. The old file stays whole either way.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("out.mp2");
+    QVERIFY(writeAll(path, "old"));
+    QProcess writer;
+    QVERIFY(startWriter(&writer, "pending", path));
+    QCOMPARE(othersIn(folder.path(), {"out.mp2"}).size(), 1);
+    writer.kill();
+    QVERIFY(writer.waitForFinished(30000));
+#ifdef Q_OS_WIN
+    QVERIFY2(eventually([&] { return othersIn(folder.path(), {"out.mp2"}).isEmpty(); }),
+             qPrintable(othersIn(folder.path(), {"out.mp2"}).join(' ')));
+#endif
+    QCOMPARE(readAll(path), QByteArray("old"));
+    Text text{"new", false};
+    QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text), qb::kResultOk);
+    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(othersIn(folder.path(), {"out.mp2"}), QStringList());
+}
+
+void TestFiles::longNameKeepsWholeCharacters()
+{
+    // The temporary and lock files' names take at most the first 200 bytes of the name; here
+    // byte 200 falls inside "日", which goes whole or not at all, so that the names stay UTF-8
+    // (and on Windows become the UTF-16 names they say).
+    const QByteArray name = QByteArray(199, 'a') + "日本.cfg";
+    char temporary[qb::files::kNameRoom];
+    QCOMPARE(qb::files::temporaryName(name.constData(), temporary, sizeof temporary),
+             qb::kResultOk);
+    QCOMPARE(QString::fromUtf8(temporary).toUtf8(), QByteArray(temporary));
+    QVERIFY(QByteArray(temporary).startsWith("." + QByteArray(199, 'a') + "."));
+    long pid = 0;
+    QCOMPARE(qb::files::isTemporaryNameOf(temporary, name.constData(), &pid), 1);
+    QCOMPARE(pid, qb::files::currentProcessId());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    qb::files::SaveTarget target;
+    QCOMPARE(qb::files::openSaveTarget(path.toUtf8().constData(), &target), qb::kResultOk);
+    qb::files::SaveLock lock;
+    QCOMPARE(qb::files::lockSaveTarget(target, qb::files::kLockExclusive, &lock), qb::kResultOk);
+    QCOMPARE(QByteArray(lock.name), "." + QByteArray(199, 'a') + ".lock");
+    QVERIFY(QFile::exists(folder.filePath(QString::fromUtf8(lock.name))));
+    qb::files::unlockSaveTarget(&lock);
+    qb::files::closeSaveTarget(&target);
+}
+
+void TestFiles::staleTemporaries_data()
+{
+    // A file left in the folder by a writer (%1: its process id): the moments between a
+    // temporary file's making and its rename that no mark covers leave such files.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("temporary file of an ended writer is removed")
+        << ".settings.cfg.%1.abc123" << false << true;
+    QTest::newRow("temporary file of a running writer stays")
+        << ".settings.cfg.%1.abc123" << true << false;
+    QTest::newRow("another file's temporary file stays")
+        << ".other.cfg.%1.abc123" << false << false;
+    QTest::newRow("a name of another form stays") << ".settings.cfg.%1.bak" << false << false;
+}
+
+void TestFiles::staleTemporaries()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, running);
+    QFETCH(bool, removed);
+    QTemporaryDir folder;
+    QProcess writer;
+    QVERIFY(startWriter(&writer, running ? "wait" : "exit"));
+    const qint64 pid = writer.processId();
+    if (!running)
+        QVERIFY(writer.waitForFinished(30000));
+    const QString left = folder.filePath(entry.arg(pid));
+    QVERIFY(writeAll(left, "left"));
+    const QString path = folder.filePath("settings.cfg");
+    QVERIFY(writeAll(path, "old\n"));
+    Text text{"new\n", false};
+    QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text), qb::kResultOk);
+    QCOMPARE(QFile::exists(left), !removed);
+    QCOMPARE(readAll(path), QByteArray("new\n"));
+    if (running) {
+        writer.kill();
+        QVERIFY(writer.waitForFinished(30000));
+    }
+}
+
+#ifdef Q_OS_WIN
+namespace {
+
+// The text form of the current user's SID.
+QString userSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return QString();
+    std::vector<DWORD> room(256);
+    DWORD size = 0;
+    QString text;
+    if (GetTokenInformation(token, TokenUser, room.data(), DWORD(room.size() * sizeof(DWORD)),
+                            &size)) {
+        wchar_t* sid = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(room.data())->User.Sid, &sid)) {
+            text = QString::fromWCharArray(sid);
+            LocalFree(sid);
+        }
+    }
+    CloseHandle(token);
+    return text;
+}
+
+// Gives the file at path the DACL of an SDDL text, protected or inheriting; the system's error.
+DWORD setDacl(const QString& path, const QString& sddl, bool protect)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            reinterpret_cast<const wchar_t*>(sddl.utf16()), SDDL_REVISION_1, &descriptor, nullptr))
+        return GetLastError();
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    std::wstring name = wide(path);
+    const DWORD error = SetNamedSecurityInfoW(
+        &name[0], SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION |
+            (protect ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION),
+        nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    return error;
+}
+
+// The owner, group and DACL of the file at path as SDDL, without the DACL's auto-inheritance
+// flags (which say how the system last computed it, not who may do what); empty with the error
+// when they cannot be read.
+QString securityOf(const QString& path, DWORD* error = nullptr)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const DWORD got = GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT, what, nullptr,
+                                            nullptr, nullptr, nullptr, &descriptor);
+    if (error)
+        *error = got;
+    if (got != ERROR_SUCCESS)
+        return QString();
+    wchar_t* text = nullptr;
+    QString sddl;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, what,
+                                                             &text, nullptr)) {
+        sddl = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    const int dacl = sddl.indexOf("D:");
+    const int aces = sddl.indexOf('(', dacl);
+    if (dacl >= 0 && aces > dacl) {
+        QString flags = sddl.mid(dacl + 2, aces - dacl - 2);
+        flags.remove("AI").remove("AR");
+        sddl = sddl.left(dacl + 2) + flags + sddl.mid(aces);
+    }
+    return sddl;
+}
+
+} // namespace
+
+void TestFiles::replacementKeepsSecurity_data()
+{
+    // "%1" is the user's SID. wine keeps a DACL as the mode bits it maps to: there the rows
+    // show that the replacement gets the old file's mode, not the one of a new file.
+    QTest::addColumn<QString>("dacl");
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<int>("attributes");
+    QTest::newRow("protected DACL of the owner alone") << "D:P(A;;FA;;;%1)" << true << 0;
+    QTest::newRow("protected DACL with a group of readers")
+        << "D:P(A;;FA;;;%1)(A;;FR;;;BU)" << true << 0;
+    QTest::newRow("explicit reader beside the folder's entries") << "D:(A;;FR;;;BU)" << false << 0;
+    QTest::newRow("the folder's entries alone") << "" << false << 0;
+    QTest::newRow("hidden and not indexed")
+        << "" << false << int(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+}
+
+void TestFiles::replacementKeepsSecurity()
+{
+    QFETCH(QString, dacl);
+    QFETCH(bool, protect);
+    QFETCH(int, attributes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.cfg");
+    QVERIFY(writeAll(path, "old\n"));
+    if (!dacl.isEmpty()) {
+        const QString sid = userSid();
+        QVERIFY(!sid.isEmpty());
+        QCOMPARE(setDacl(path, QString(dacl).replace("%1", sid), protect), DWORD(ERROR_SUCCESS));
+    }
+    if (attributes)
+        QVERIFY(SetFileAttributesW(wide(path).c_str(),
+                                   GetFileAttributesW(wide(path).c_str()) | DWORD(attributes)));
+    // What the file system keeps of them (wine: hidden, not the indexing flag).
+    const DWORD kept = GetFileAttributesW(wide(path).c_str()) & DWORD(attributes);
+    QVERIFY(kept != 0 || attributes == 0);
+    const QString before = securityOf(path);
+    QVERIFY(!before.isEmpty());
+    Text text{"new\n", false};
+    QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text), qb::kResultOk);
+    QCOMPARE(readAll(path), QByteArray("new\n"));
+    QCOMPARE(securityOf(path), before);
+    QCOMPARE(GetFileAttributesW(wide(path).c_str()) & DWORD(attributes), kept);
+    QCOMPARE(othersIn(folder.path(), {"settings.cfg"}), QStringList());
+}
+
+void TestFiles::securityThatCannotBeReadFailsTheSave()
+{
+    // The owner's own rights replaced by an OWNER RIGHTS entry without READ_CONTROL: the file may
+    // be read and written, but its DACL cannot be read, so no replacement could keep it.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.cfg");
+    QVERIFY(writeAll(path, "old\n"));
+    // FILE_READ_DATA, FILE_WRITE_DATA, FILE_APPEND_DATA, the EAs and attributes, SYNCHRONIZE.
+    QCOMPARE(setDacl(path, "D:P(A;;0x10019f;;;OW)", true), DWORD(ERROR_SUCCESS));
+    DWORD error = ERROR_SUCCESS;
+    securityOf(path, &error);
+    if (error != ERROR_ACCESS_DENIED)
+        QSKIP("the DACL did not take: this system keeps no OWNER RIGHTS entry (wine maps a DACL "
+              "to mode bits)");
+    Text text{"new\n", false};
+    QCOMPARE(qb::files::replaceFile(path.toUtf8().constData(), writeText, &text),
+             qb::kResultFailed);
+    QCOMPARE(readAll(path), QByteArray("old\n"));
+    QCOMPARE(othersIn(folder.path(), {"settings.cfg"}), QStringList());
+}
+#endif
+
+int main(int argc, char** argv)
+{
+    if (const char* role = std::getenv("QB_FILES_CHILD"))
+        return childMain(role);
+    QCoreApplication app(argc, argv);
+    TestFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_files.moc"
