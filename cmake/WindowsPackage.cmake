@@ -92,7 +92,8 @@ foreach(prefix ${QB_WINDOWS_PREFIXES})
         continue()
     endif()
     install(FILES ${copyright} DESTINATION licenses RENAME ${source}.txt COMPONENT runtime)
-    string(APPEND qb_sources "    ${source}\n")
+    # Substituted text keeps its own line ends: the README is CR LF throughout.
+    string(APPEND qb_sources "    ${source}\r\n")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt.in
                ${CMAKE_BINARY_DIR}/packages/README.txt @ONLY NEWLINE_STYLE CRLF)
