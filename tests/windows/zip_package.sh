@@ -38,7 +38,8 @@ for f in README.txt licenses/qb_config_mpa.txt include/qb_config_mpa.h lib/qb_co
 done
 if [ -f "$top/lib/qb_config_mpa_ui.dll" ]; then
     for f in lib/platforms/qwindows.dll lib/styles/qwindowsvistastyle.dll lib/Qt6Core.dll \
-             lib/Qt6Widgets.dll lib/gui_mpa_de.qm lib/gui_mpa_jp.qm; do
+             lib/Qt6Widgets.dll lib/gui_mpa_de.qm lib/gui_mpa_jp.qm lib/qtbase_de.qm \
+             lib/qtbase_ja.qm; do
         [ -f "$top/$f" ] || fail "missing $f beside the dialog library"
     done
 fi
