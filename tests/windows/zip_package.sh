@@ -63,13 +63,14 @@ while IFS= read -r line; do
 done <"$build/packages/exports.txt"
 
 # Every import of every DLL and program: beside it, beside the module for a plugin, or one of
-# the system's (mingw-w64 has an import library for each).
+# the system's (mingw-w64 has an import library for each; Windows 10's API sets, api-ms-win-*).
 while IFS= read -r -d '' file; do
     dir=$(dirname "$file")
     for dll in $("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
         lower=$(tr 'A-Z' 'a-z' <<<"$dll")
         found=$(find "$dir" "$top/lib" -maxdepth 1 -iname "$dll" | head -1)
         [ -n "$found" ] || [ -f "$import_dir/lib${lower%.dll}.a" ] ||
+            [[ $lower == api-ms-win-* || $lower == ext-ms-win-* ]] ||
             fail "${file#"$top"/} imports $dll, which is not in the ZIP"
     done
 done < <(find "$top" -type f \( -iname '*.dll' -o -iname '*.exe' \) -print0)
