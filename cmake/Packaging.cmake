@@ -12,8 +12,7 @@
 include(CMakePackageConfigHelpers)
 find_program(QB_GZIP gzip REQUIRED)
 
-# mpa-config's version, and in the package layout the module folder relative to bin/.
-target_compile_definitions(mpa-config PRIVATE QB_VERSION_TEXT="${PROJECT_VERSION}")
+# In the package layout, mpa-config's module folder relative to bin/.
 if(QB_PACKAGE_LAYOUT)
     file(RELATIVE_PATH module_from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
     target_compile_definitions(mpa-config PRIVATE QB_MODULE_RELATIVE_DIR="${module_from_bin}")

@@ -10,6 +10,7 @@
 #include "format_arguments.h"
 #include "gui_mpa_localize.h"
 #include "stderr_lock.h"
+#include "user_language.h"
 
 namespace {
 
@@ -54,19 +55,10 @@ void dropInfoMessages(bool drop)
 
 int userLanguage()
 {
-    const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        value = std::getenv(name);
-        if (value && *value)
-            break;
-    }
-    if (!value)
-        return 0;
-    if (std::strncmp(value, "de", 2) == 0 &&
-        (value[2] == '\0' || value[2] == '_' || value[2] == '.' || value[2] == '@'))
+    const std::string code = qb::platform::userLanguageCode();
+    if (code == "de")
         return MPA_LANGUAGE_GERMAN;
-    if (std::strncmp(value, "ja", 2) == 0 &&
-        (value[2] == '\0' || value[2] == '_' || value[2] == '.' || value[2] == '@'))
+    if (code == "ja")
         return MPA_LANGUAGE_JAPANESE;
     return 0;
 }

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "commands.h"
+#include "desktop.h"
+#include "file_read.h"
 #include "load_cause.h"
 #include "messages.h"
 #include "save_lock.h"
@@ -60,14 +61,11 @@ bool parseFlags(const std::string& text, uint32_t& flags)
     return true;
 }
 
-bool haveDisplay()
+// Whether the system can say what path names (it need not be a settings file: the load says).
+bool isThere(const std::string& path)
 {
-    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(var);
-        if (value && *value)
-            return true;
-    }
-    return false;
+    const int32_t kind = qb::files::fileKind(path.c_str());
+    return kind != qb::files::kFileMissing && kind != qb::files::kFileUnreadable;
 }
 
 // Saves into path the keys whose values differ between opened and edited, over the file as it is
@@ -82,8 +80,7 @@ int saveChanges(Module& module, const std::string& path, MPASettings& opened, MP
     }
     MPASettings now;
     std::memset(&now, 0, sizeof now);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && module.load(&now, path.c_str()) != MPA_RESULT_OK) {
+    if (isThere(path) && module.load(&now, path.c_str()) != MPA_RESULT_OK) {
         reportError("cannot load " + path + " again to save the changes; the file is unchanged");
         return 1;
     }
@@ -122,17 +119,16 @@ int commandDialog(Module& module, const CommandLine& line)
     // one: HostApplicationFlag is never set here.
     flags &= ~HostApplicationFlag;
     // The dialog is for a person at a desktop: without an X11 or Wayland display that answers,
-    // the module shows nothing and says so with result 1.
-    if (!haveDisplay()) {
+    // the module shows nothing and says so with result 1. (Windows always has one, but in a
+    // service.)
+    if (!qb::platform::desktopMayBeThere()) {
         report(Msg::NoDisplay);
         return 1;
     }
 
     MPASettings settings;
     std::memset(&settings, 0, sizeof settings);
-    struct stat st;
-    if (!path.empty() && stat(path.c_str(), &st) == 0 &&
-        module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
+    if (!path.empty() && isThere(path) && module.load(&settings, path.c_str()) != MPA_RESULT_OK) {
         report(Msg::FileCause, {path, loadCause(module, path)});
         return 1;
     }

@@ -11,14 +11,13 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "check_messages.h"
 #include "commands.h"
 #include "encode_stream.h"
 #include "encoder_library.h"
+#include "file_read.h"
 #include "file_save.h"
 #include "load_cause.h"
 #include "messages.h"
@@ -28,6 +27,7 @@
 #include "progress_line.h"
 #include "qb_result.h"
 #include "settings_fields.h"
+#include "std_streams.h"
 #include "stderr_lock.h"
 
 namespace {
@@ -38,11 +38,11 @@ bool sameAsInput(const std::string& in, const std::string& out)
     qb::files::FileFacts output;
     if (qb::files::fileFacts(out.c_str(), &output) != qb::kResultOk)
         return false;
-    struct stat input;
-    if (in == "-" ? fstat(STDIN_FILENO, &input) != 0 : stat(in.c_str(), &input) != 0)
+    qb::files::FileFacts input;
+    if ((in == "-" ? qb::files::standardInputFacts(&input)
+                   : qb::files::fileFacts(in.c_str(), &input)) != qb::kResultOk)
         return false;
-    return static_cast<uint64_t>(input.st_dev) == output.device &&
-           static_cast<uint64_t>(input.st_ino) == output.inode;
+    return input.device == output.device && input.inode == output.inode;
 }
 
 // What every file of one encode shares.
@@ -183,7 +183,7 @@ FileResult encodeFile(EncodeContext& ctx, const std::string& in, const std::stri
 
     std::string out = outPath;
     if (outIsDir) {
-        std::string name = in.substr(in.rfind('/') == std::string::npos ? 0 : in.rfind('/') + 1);
+        std::string name = in.substr(qb::files::fileNameStart(in.c_str()));
         const std::size_t dot = name.rfind('.');
         if (dot != std::string::npos && dot > 0)
             name.resize(dot);
@@ -229,7 +229,7 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
     // Two inputs of one name would write one output.
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         auto stem = [](const std::string& p) {
-            std::string n = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+            std::string n = p.substr(qb::files::fileNameStart(p.c_str()));
             const std::size_t dot = n.rfind('.');
             return dot != std::string::npos && dot > 0 ? n.substr(0, dot) : n;
         };
@@ -240,10 +240,11 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
             }
         }
     }
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        report(Msg::FileCause, {dir, stat(dir.c_str(), &st) != 0 ? text(Msg::CauseNoFolder)
-                                                                 : text(Msg::CauseNotFolder)});
+    const int32_t dirKind = qb::files::fileKind(dir.c_str());
+    if (dirKind != qb::files::kFileFolder) {
+        const bool there =
+            dirKind != qb::files::kFileMissing && dirKind != qb::files::kFileUnreadable;
+        report(Msg::FileCause, {dir, there ? text(Msg::CauseNotFolder) : text(Msg::CauseNoFolder)});
         return 1;
     }
     const int files = static_cast<int>(inputs.size());
@@ -276,7 +277,8 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
     threads.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         threads.emplace_back(worker);
-    const bool progress = !ctx.quiet && isatty(STDERR_FILENO);
+    const bool progress = !ctx.quiet && qb::platform::isTerminal(stderr);
+    StatusLine status(stderr);
     {
         std::unique_lock<std::mutex> lock(m);
         while (finished < files) {
@@ -288,18 +290,16 @@ int encodeBatch(EncodeContext& ctx, const std::vector<std::string>& inputs, cons
             char speed[32];
             std::snprintf(speed, sizeof speed, "%.1f", elapsed > 0 ? audioSeconds / elapsed : 0);
             StderrLock out;
-            std::fprintf(
-                stderr, "\r%s \033[K",
-                text(Msg::BatchProgress, {std::to_string(finished), std::to_string(files), speed})
-                    .c_str());
-            std::fflush(stderr);
+            status.show(
+                text(Msg::BatchProgress, {std::to_string(finished), std::to_string(files), speed}) +
+                " ");
         }
     }
     for (std::thread& t : threads)
         t.join();
     if (progress) {
         StderrLock out;
-        std::fputs("\r\033[K", stderr);
+        status.clear();
     }
     const std::string done = std::to_string(files - failed);
     if (failed > 0)

@@ -6,15 +6,13 @@
 // are printed as warnings, as are keys that the file gives twice.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "check_messages.h"
 #include "commands.h"
+#include "file_read.h"
 #include "load_cause.h"
 #include "messages.h"
 #include "save_lock.h"
@@ -56,24 +54,21 @@ bool parseChanges(const CommandLine& line, std::vector<Change>& changes)
 std::string fileText(const std::string& path)
 {
     std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    qb::files::ReadFile file;
+    if (qb::files::openReadFile(path.c_str(), &file) != qb::files::kFileRegular)
         return bytes;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+    if (file.size > 0 && file.size <= bytes.max_size()) {
+        bytes.resize(static_cast<std::size_t>(file.size));
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const int64_t n = qb::files::readFile(file, bytes.data() + got, bytes.size() - got);
             if (n <= 0)
                 break;
             got += static_cast<std::size_t>(n);
         }
         bytes.resize(got);
     }
-    close(fd);
+    qb::files::closeReadFile(&file);
     return bytes;
 }
 
@@ -138,8 +133,10 @@ int commandSet(Module& module, const CommandLine& line)
 
     // A new file, an empty one and one with nothing but comments start from an empty record;
     // any other must load.
-    struct stat st;
-    const bool exists = stat(path.c_str(), &st) == 0 || errno != ENOENT;
+    // A path through a file (ENOTDIR) is there enough to be reported by its cause.
+    errno = 0;
+    const bool exists =
+        qb::files::fileKind(path.c_str()) != qb::files::kFileMissing || errno == ENOTDIR;
     const std::string cause = exists ? fileSystemCause(path) : std::string();
     if (!cause.empty() && cause != text(Msg::CauseEmpty)) {
         report(Msg::FileCause, {path, cause});

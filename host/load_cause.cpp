@@ -4,13 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "dynlib.h"
+#include "file_read.h"
 #include "media_extensions.h"
 #include "messages.h"
 #include "qb_mpegin.h"
@@ -21,10 +19,9 @@ namespace {
 // none.
 std::string extensionOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t name = qb::files::fileNameStart(path.c_str());
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-        dot + 1 == path.size())
+    if (dot == std::string::npos || dot < name || dot + 1 == path.size())
         return {};
     return path.substr(dot + 1);
 }
@@ -50,38 +47,56 @@ template <std::size_t N> std::string joined(const char* const (&list)[N])
 std::string headOf(const std::string& path, std::size_t max)
 {
     std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    qb::files::ReadFile file;
+    if (qb::files::openReadFile(path.c_str(), &file) != qb::files::kFileRegular)
         return bytes;
     bytes.resize(max);
-    const ssize_t n = read(fd, bytes.data(), max);
-    close(fd);
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::size_t got = 0;
+    while (got < max) {
+        const int64_t n = qb::files::readFile(file, bytes.data() + got, max - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    qb::files::closeReadFile(&file);
+    bytes.resize(got);
     return bytes;
+}
+
+// The cause of a file that is there but cannot be looked at or opened, from errno (which the
+// system may not set there: then it is taken for a refusal).
+std::string refusalCause(int why)
+{
+    if (why == EACCES || why == 0)
+        return text(Msg::CausePermission);
+    return text(Msg::CauseOpen, {std::strerror(why)});
 }
 
 } // namespace
 
 std::string fileSystemCause(const std::string& path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return text(Msg::CauseMissing);
-        if (errno == EACCES)
-            return text(Msg::CausePermission);
-        return text(Msg::CauseOpen, {std::strerror(errno)});
-    }
-    if (S_ISDIR(st.st_mode))
+    errno = 0;
+    switch (qb::files::fileKind(path.c_str())) {
+    case qb::files::kFileMissing:
+        return text(Msg::CauseMissing);
+    case qb::files::kFileUnreadable:
+        return refusalCause(errno);
+    case qb::files::kFileFolder:
         return text(Msg::CauseFolder);
-    if (!S_ISREG(st.st_mode))
+    case qb::files::kFileOther:
         return text(Msg::CauseNotRegular);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES ? text(Msg::CausePermission)
-                               : text(Msg::CauseOpen, {std::strerror(errno)});
-    close(fd);
-    if (st.st_size == 0)
+    default:
+        break;
+    }
+    qb::files::ReadFile file;
+    errno = 0;
+    const int32_t kind = qb::files::openReadFile(path.c_str(), &file);
+    if (kind != qb::files::kFileRegular)
+        return kind == qb::files::kFileMissing ? text(Msg::CauseMissing) : refusalCause(errno);
+    const uint64_t size = file.size;
+    qb::files::closeReadFile(&file);
+    if (size == 0)
         return text(Msg::CauseEmpty);
     return {};
 }
@@ -119,7 +134,8 @@ bool holdsNoSettings(const std::string& path)
 std::string streamCause(const Module& module, const std::string& path)
 {
     // The library that says why: qb_mpegin beside the module (the only one with the reason).
-    const qb::dynlib::Library library = qb::dynlib::open(moduleFolder(module) + "/qb_mpegin.so");
+    const qb::dynlib::Library library =
+        qb::dynlib::open(moduleFolder(module) + "/" + qb::dynlib::libraryFileName("qb_mpegin"));
     if (!library)
         return text(Msg::CauseNoStreamLibrary);
     auto init = qb::dynlib::symbol<MPAStreamInfoInitFn>(library, MPA_MPEGIN_INIT_SYMBOL);
@@ -160,22 +176,24 @@ std::string loadCause(const Module& module, const std::string& path)
 
 std::string saveCause(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    // The folder with its separator ("/", "dir/", on Windows "C:\"), "." for none.
+    const std::size_t name = qb::files::fileNameStart(path.c_str());
+    const std::string folder = name == 0 ? "." : path.substr(0, name);
+    if (qb::files::fileKind(folder.c_str()) != qb::files::kFileFolder)
         return text(Msg::CauseNoFolder);
-    if (access(folder.c_str(), W_OK) != 0)
+    if (!qb::files::mayAccess(folder.c_str(), qb::files::kMayWrite))
         return text(Msg::CauseFolderNotWritable);
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return text(Msg::CauseFolder);
-        if (!S_ISREG(st.st_mode))
-            return text(Msg::CauseNotRegular);
-        if (access(path.c_str(), R_OK) != 0)
+    switch (qb::files::fileKind(path.c_str())) {
+    case qb::files::kFileFolder:
+        return text(Msg::CauseFolder);
+    case qb::files::kFileOther:
+        return text(Msg::CauseNotRegular);
+    case qb::files::kFileRegular:
+        if (!qb::files::mayAccess(path.c_str(), qb::files::kMayRead))
             return text(Msg::CausePermission);
+        break;
+    default:
+        break;
     }
     return text(Msg::CauseNotSaved);
 }

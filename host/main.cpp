@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
 
 #include "commands.h"
 #include "dynlib.h"
 #include "messages.h"
+#include "std_streams.h"
 
 // The module's folder relative to the executable's: ../lib in the build tree and under a plain
 // install prefix; the build sets another for the Debian package layout, where the module lives in
@@ -166,23 +165,6 @@ const Command* findCommand(const std::string& name)
     return nullptr;
 }
 
-// A closed standard input, output or error would hand its number to the next file opened, and
-// what was meant for the terminal would land in that file (or be read from it): a closed
-// descriptor is held on /dev/null opened the other way round, where a read or write fails as it
-// would on the closed one.
-void holdClosedStandardDescriptors()
-{
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        const int null = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
-}
-
 // Flushes standard output; 1 (with the reason on stderr) when anything written there was lost.
 // A reader that went away (a closed pipe) is no error worth a line.
 int finishStandardOutput(int code)
@@ -192,7 +174,7 @@ int finishStandardOutput(int code)
     if (flushed && !std::ferror(stdout))
         return code;
     const int why = errno;
-    if (why != EPIPE)
+    if (!qb::platform::standardOutputReaderGone(why))
         report(Msg::StdoutFailed, {why ? std::strerror(why) : "write error"});
     return 1;
 }
@@ -238,12 +220,18 @@ void reportError(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    holdClosedStandardDescriptors();
+    // A closed standard input, output or error would hand its number to the next file opened,
+    // and what was meant for the terminal would land in that file (or be read from it).
+    qb::platform::holdClosedStandardStreams();
+    qb::platform::useUtf8Console();
     // Everything a command prints leaves at the end, so that a write error has its reason.
     static char stdoutBuffer[1 << 16];
     std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // In UTF-8 on every system, as every name inside the tree is.
+    std::vector<std::string> args = qb::platform::programArguments(argc, argv);
+    if (!args.empty())
+        args.erase(args.begin());
     CommandLine global;
     std::vector<std::string> rest;
     std::string error;

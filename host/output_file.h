@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The output of an encode, written so that no partial file is ever left under the final name:
-// the stream goes to a temporary file beside it, which is renamed at the end and removed on
-// failure, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE. "-" writes to standard output instead.
+// the stream goes to a temporary file beside it (qb::files' PendingFile), which is renamed at the
+// end and removed on failure, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE (on Windows it is marked
+// for deletion until the rename, so Ctrl-C or any other end of the process removes it). "-"
+// writes to standard output instead, in binary mode.
 // An existing file is replaced as a settings save replaces one (qb::files): a link is followed,
 // a file that may not be written (mode 0444) is refused, and the new file keeps the old one's
 // mode, owner and group where allowed, ACL and user.* attributes.
@@ -17,7 +19,7 @@ class OutputFile
 {
 public:
     // Outputs that may be open at once (a batch's files in parallel).
-    static constexpr int kMaxOpen = 256;
+    static constexpr int kMaxOpen = qb::files::kMaxPendingFilesOnSignals;
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -34,10 +36,8 @@ public:
     void abandon();
 
 private:
-    std::string path_;
-    qb::files::SaveTarget target_{-1, "", 0, {}};
-    int slot_ = -1; // of the temporary file's name, for the signal handler
-    int fd_ = -1;
+    std::string path_; // empty when no temporary file is open
+    qb::files::PendingFile pending_{{-1, "", 0, {}}, -1, ""};
     bool toStdout_ = false;
     uint64_t written_ = 0;
 };

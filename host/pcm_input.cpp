@@ -8,9 +8,8 @@
 #include <numeric>
 #include <sndfile.h>
 #include <soxr.h>
-#include <unistd.h>
 
-#include "file_read.h"
+#include "sound_file.h"
 #include "std_streams.h"
 
 namespace {
@@ -34,16 +33,15 @@ bool PcmInput::open(const std::string& path, std::string& error)
     SF_INFO info{};
     if (path == "-") {
         qb::platform::useBinaryMode(stdin);
-        file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info, 0);
+        file_ = sf_open_fd(fileno(stdin), SFM_READ, &info, 0);
     } else {
-        // Opened by its UTF-8 name here, so that every system reads the name the same way;
-        // libsndfile closes the descriptor with the file.
-        const int fd = qb::files::openReadDescriptor(path.c_str());
-        if (fd < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
+        // Opened by its UTF-8 name, so that every system reads the name the same way.
+        int systemError = 0;
+        file_ = openSoundFile(path, &info, &systemError);
+        if (!file_ && systemError != 0) {
+            error = "cannot read " + path + ": " + std::strerror(systemError);
             return false;
         }
-        file_ = sf_open_fd(fd, SFM_READ, &info, 1);
     }
     if (!file_) {
         error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +

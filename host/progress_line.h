@@ -4,7 +4,30 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+// One line of a terminal rewritten in place: the rest of the old line cleared with an escape
+// code where the terminal takes them (qb::platform::enableTerminalEscapes), else overwritten
+// with spaces.
+class StatusLine
+{
+public:
+    explicit StatusLine(std::FILE* to) : to_(to) {}
+    // Shows text from the start of the line, over what was there.
+    void show(const std::string& text);
+    // Empties the line; the cursor is at its start.
+    void clear();
+
+private:
+    bool escapes();
+
+    std::FILE* to_;
+    int escapes_ = -1;      // 1 or 0 once asked
+    std::size_t shown_ = 0; // characters of the last text shown
+};
 
 class ProgressLine
 {
@@ -21,4 +44,5 @@ private:
     int rate_;
     std::chrono::steady_clock::time_point start_, last_;
     bool shown_ = false;
+    StatusLine line_{stderr};
 };

@@ -20,7 +20,20 @@ constexpr int32_t kFileRegular = 1;
 constexpr int32_t kFileFolder = 2;
 constexpr int32_t kFileOther = 3; // a device, a pipe, a socket
 
+// On POSIX systems errno is the one stat(2) set when the answer is kFileMissing or
+// kFileUnreadable.
 int32_t fileKind(const char* path);
+
+// Whether this process may read (kMayRead) or write (kMayWrite, both with kMayRead | kMayWrite)
+// what path names, a file or a folder (writing a folder is making files in it), as the system
+// checks permissions: 1 or 0, 0 also when nothing is there.
+constexpr int32_t kMayRead = 1;
+constexpr int32_t kMayWrite = 2;
+int32_t mayAccess(const char* path, int32_t access);
+
+// Where the last part of path, the file's own name, starts: after the last "/" (on Windows also
+// after the last "\" or the ":" of a drive, "C:name"); 0 when path has no folder part.
+std::size_t fileNameStart(const char* path);
 
 // A regular file open for reading.
 struct ReadFile

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,19 +203,25 @@ bool replaceThroughNamed(const SaveTarget& target, ContentWriter write, void* co
     return true;
 }
 
-// The temporary file of the one pending file that asked for it, for the signal handler: its
-// folder and a fixed buffer for its name, set before the handlers are installed and cleared
-// before they are removed.
-int signalFolder = -1;
-char signalName[kNameRoom];
-volatile sig_atomic_t haveSignalName = 0;
+// The temporary files of the pending files that asked for it (a batch of encodes writes several
+// at once), for the signal handler: in slots of their folder and a fixed buffer for the name,
+// each filled before it is marked used and unmarked before it is freed. The handlers stay
+// installed while any slot is used.
+constexpr int kSlotCount = kMaxPendingFilesOnSignals;
+int slotFolder[kSlotCount];
+char slotName[kSlotCount][kNameRoom];
+volatile sig_atomic_t slotUsed[kSlotCount];
+std::mutex slotMutex;
+int slotsInUse = 0;
 
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-extern "C" void removeTemporaryAndDie(int sig)
+extern "C" void removeTemporariesAndDie(int sig)
 {
-    if (haveSignalName)
-        unlinkat(signalFolder, signalName, 0);
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (slotUsed[i])
+            unlinkat(slotFolder[i], slotName[i], 0);
+    }
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -225,19 +232,41 @@ void installHandlers(bool on)
         struct sigaction action
         {
         };
-        action.sa_handler = on ? removeTemporaryAndDie : SIG_DFL;
+        action.sa_handler = on ? removeTemporariesAndDie : SIG_DFL;
         sigemptyset(&action.sa_mask);
         sigaction(sig, &action, nullptr);
     }
 }
 
-// Forgets the pending file's temporary name in the signal handler, when it was there.
-void releaseSignalName(const PendingFile& pending)
+// Gives the pending file's temporary name to the signal handler; false when every slot is taken.
+bool takeSignalSlot(const PendingFile& pending)
 {
-    if (haveSignalName && signalFolder == folderOf(pending.target) &&
-        std::strcmp(signalName, pending.temporaryName) == 0) {
-        haveSignalName = 0;
-        installHandlers(false);
+    std::lock_guard<std::mutex> lock(slotMutex);
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (slotUsed[i])
+            continue;
+        slotFolder[i] = folderOf(pending.target);
+        std::memcpy(slotName[i], pending.temporaryName, sizeof slotName[i]);
+        slotUsed[i] = 1;
+        if (slotsInUse++ == 0)
+            installHandlers(true);
+        return true;
+    }
+    return false;
+}
+
+// Takes the pending file's temporary name from the signal handler, when it was there.
+void releaseSignalSlot(const PendingFile& pending)
+{
+    std::lock_guard<std::mutex> lock(slotMutex);
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!slotUsed[i] || slotFolder[i] != folderOf(pending.target) ||
+            std::strcmp(slotName[i], pending.temporaryName) != 0)
+            continue;
+        slotUsed[i] = 0;
+        if (--slotsInUse == 0)
+            installHandlers(false);
+        return;
     }
 }
 
@@ -267,11 +296,9 @@ int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFil
         return kResultFailed;
     }
     pending->handle = fd;
-    if (removeOnSignals) {
-        std::memcpy(signalName, pending->temporaryName, sizeof signalName);
-        signalFolder = folderOf(pending->target);
-        haveSignalName = 1;
-        installHandlers(true);
+    if (removeOnSignals && !takeSignalSlot(*pending)) {
+        abandonPendingFile(pending);
+        return kPendingTooMany;
     }
     // The mode a new file gets under the umask, or what the file it replaces had.
     if (inheritFileFacts(fd, pending->target) != kResultOk) {
@@ -305,15 +332,22 @@ int32_t commitPendingFile(PendingFile* pending)
         return kResultFailed;
     const int fd = static_cast<int>(pending->handle);
     pending->handle = -1;
-    if (fsync(fd) != 0 || close(fd) != 0 ||
+    // The descriptor is closed whatever the sync says; the first failure is the one told.
+    const bool synced = fsync(fd) == 0;
+    int error = errno;
+    const bool closed = close(fd) == 0;
+    if (synced && !closed)
+        error = errno;
+    if (!synced || !closed ||
         renameat(folderOf(pending->target), pending->temporaryName, folderOf(pending->target),
                  pending->target.name) != 0) {
-        const int error = errno;
+        if (synced && closed)
+            error = errno;
         abandonPendingFile(pending);
         errno = error;
         return kResultFailed;
     }
-    releaseSignalName(*pending);
+    releaseSignalSlot(*pending);
     closeSaveTarget(&pending->target);
     pending->temporaryName[0] = '\0';
     return kResultOk;
@@ -325,8 +359,8 @@ void abandonPendingFile(PendingFile* pending)
         close(static_cast<int>(pending->handle));
     pending->handle = -1;
     if (pending->temporaryName[0] && pending->target.folder >= 0) {
-        releaseSignalName(*pending);
         unlinkat(folderOf(pending->target), pending->temporaryName, 0);
+        releaseSignalSlot(*pending);
     }
     pending->temporaryName[0] = '\0';
     closeSaveTarget(&pending->target);

@@ -160,13 +160,16 @@ struct PendingFile
 // the temporary file and gives it what the old file had (inheritFileFacts). The caller has
 // checked that the target may be replaced (a regular file or none, checkWritable). With
 // removeOnSignals, a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary file before the
-// process ends as the signal says (one pending file per process may ask for it; Windows has no
-// such signals, and there the temporary file is marked for deletion until the commit, so a
-// process that ends while writing leaves nothing behind; as replaceFile, it first removes the
-// temporary files of killed writers). kResultOk, kPendingFactsNotKept when the new file
-// cannot be given the old one's mode, ACL or attributes (nothing is left then), or kResultFailed
-// with errno telling why.
+// process ends as the signal says (up to kMaxPendingFilesOnSignals pending files at once, from
+// any threads; Windows has no such signals, and there the temporary file is marked for deletion
+// until the commit, so a process that ends in any way, Ctrl-C too, leaves nothing behind; as
+// replaceFile, it first removes the temporary files of killed writers). kResultOk,
+// kPendingFactsNotKept when the new file cannot be given the old one's mode, ACL or attributes,
+// kPendingTooMany when kMaxPendingFilesOnSignals others asked for removeOnSignals and are not
+// closed yet (nothing is left then), or kResultFailed with errno telling why.
 constexpr int32_t kPendingFactsNotKept = 100;
+constexpr int32_t kPendingTooMany = 101;
+constexpr int kMaxPendingFilesOnSignals = 256;
 int32_t beginPendingFile(SaveTarget* target, int32_t removeOnSignals, PendingFile* pending);
 // Writes all of data: kResultOk, or kResultFailed with errno telling why.
 int32_t writePendingFile(PendingFile* pending, const void* data, std::size_t size);

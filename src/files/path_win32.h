@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The edge between this tree's UTF-8 names and the UTF-16 names of the Windows API, shared by
-// the Windows sources of qb::files (and no other file).
+// the Windows sources of qb::files and by the Windows sources of programs that hand a name to a
+// library taking UTF-16 names (mpa-config's libsndfile opener); no other file includes it.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// std_streams.h on POSIX systems: flockfile and getc_unlocked, /dev/null through dup2.
+// std_streams.h on POSIX systems: flockfile and getc_unlocked, /dev/null through dup2, write(2)
+// on descriptor 1.
 #include "std_streams.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace qb::platform {
@@ -53,6 +56,52 @@ void useBinaryMode(std::FILE* /*stream*/)
 bool isTerminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;
+}
+
+bool writeStandardOutput(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool standardOutputReaderGone(int error)
+{
+    return error == EPIPE;
+}
+
+void holdClosedStandardStreams()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+void useUtf8Console()
+{
+    // A terminal here shows the bytes it is given in its own encoding.
+}
+
+bool enableTerminalEscapes(std::FILE* /*stream*/)
+{
+    return true;
 }
 
 } // namespace qb::platform
