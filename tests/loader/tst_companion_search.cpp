@@ -16,9 +16,15 @@
 
 namespace {
 
-const QStringList plantedNames = {"qb_enc_mpa" QB_LIBRARY_SUFFIX, "qb_mpgaout" QB_LIBRARY_SUFFIX,
-                                  "qb_mfimport" QB_LIBRARY_SUFFIX, "qb_mpegin" QB_LIBRARY_SUFFIX,
-                                  "qb_config_mpa_ui" QB_LIBRARY_SUFFIX};
+// A library's file name on this system.
+QString libraryName(const char* base)
+{
+    return QLatin1String(base) + QLatin1String(QB_LIBRARY_SUFFIX);
+}
+
+const QStringList plantedNames = {libraryName("qb_enc_mpa"), libraryName("qb_mpgaout"),
+                                  libraryName("qb_mfimport"), libraryName("qb_mpegin"),
+                                  libraryName("qb_config_mpa_ui")};
 
 #ifdef Q_OS_WIN
 // Where a program would look for libraries by name: PATH, before the system's own folders.
@@ -129,7 +135,7 @@ void TestCompanionSearch::plantedLibraryLeavesItsMarker()
         QVERIFY(planted);
     }
     qunsetenv("QB_PLANTED_MARKER");
-    QVERIFY(readAll(marker).contains("qb_planted" QB_LIBRARY_SUFFIX));
+    QVERIFY(readAll(marker).contains(libraryName("qb_planted").toUtf8()));
 }
 
 void TestCompanionSearch::neverFromTheWorkingFolder_data()
