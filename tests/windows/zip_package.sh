@@ -82,7 +82,7 @@ export WINEDEBUG=-all
 mkdir "$work/host" "$work/run"
 cp "$host_exe" "$work/host/"
 # Ten frames of MPEG-1 Layer II silence, 48 kHz, 192 kbit/s, stereo (576 bytes each).
-for i in 1 2 3 4 5 6 7 8 9 10; do
+for _ in 1 2 3 4 5 6 7 8 9 10; do
     printf '\xff\xfd\xa4\x00'
     head -c 572 /dev/zero
 done >"$work/run/silence.mp2"
