@@ -3,8 +3,9 @@
 # the files QB_FILES import, and those that these import, taken from the folders QB_DIRS. Windows
 # matches DLL names without regard to case (libFLAC.dll is imported as libflac.dll), so the
 # names are compared in lower case. An import found in no folder must be one of the system's
-# DLLs, for which mingw-w64 has an import library in QB_SYSTEM_IMPORTS (libkernel32.a for
-# KERNEL32.dll), or one of its API sets (api-ms-win-*.dll); anything else fails the install.
+# DLLs: one that mingw-w64 has an import library of in QB_SYSTEM_IMPORTS (libkernel32.a for
+# KERNEL32.dll), or an API set of Windows 10 (api-ms-win-*, ext-ms-win-*, which Qt's windows
+# platform imports); anything else fails the install.
 #   QB_FILES QB_DIRS QB_OBJDUMP QB_SYSTEM_IMPORTS QB_DESTINATION
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
@@ -41,9 +42,7 @@ while(queue)
             list(APPEND queue ${qb_dll_${name}})
         else()
             string(REGEX REPLACE "\\.dll$" "" base ${name})
-            # api-ms-win-*.dll are the system's API sets (Qt's windows plugin imports the WinRT
-            # ones), which mingw-w64 imports through its umbrella library libwindowsapp.a.
-            if(NOT EXISTS ${QB_SYSTEM_IMPORTS}/lib${base}.a AND NOT name MATCHES "^api-ms-win-")
+            if(NOT EXISTS ${QB_SYSTEM_IMPORTS}/lib${base}.a AND NOT name MATCHES "^(api|ext)-ms-win-")
                 get_filename_component(from ${file} NAME)
                 message(FATAL_ERROR "${from} imports ${name}, which is neither in ${QB_DIRS} nor a Windows DLL")
             endif()

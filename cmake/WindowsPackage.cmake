@@ -2,9 +2,10 @@
 # The Windows build's ZIP (scripts/setup.sh windows leaves it in build/packages/):
 #   cpack --config build-windows/CPackConfig.cmake
 # makes qb_config_mpa-<version>-win64.zip, one folder of that name holding
-#   lib/       the module, the dialog library (when built) and its translations, the companion
-#              libraries, Qt's DLLs with the platforms/ and styles/ plugin folders beside them
-#              (Qt's own layout, found when the module's folder is one of Qt's library paths),
+#   lib/       the module, the dialog library (when built) and its translations (with Qt's own,
+#              qtbase_de.qm and qtbase_ja.qm), the companion libraries, Qt's DLLs with the
+#              platforms/ and styles/ plugin folders beside them (Qt's own layout, found when
+#              the module's folder is one of Qt's library paths),
 #              the third-party DLLs they import, qb_config_mpa.def for hosts
 #   bin/       mpa-config.exe (when built) and the third-party DLLs it imports
 #   include/   the public headers
@@ -47,6 +48,15 @@ if(TARGET qb_config_mpa_ui)
         get_filename_component(folder ${plugin} DIRECTORY)
         install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/${folder} COMPONENT runtime)
         list(APPEND qb_runtime_files ${file})
+    endforeach()
+    # Qt's translations of its own dialogs and buttons in the dialog's languages, from the build
+    # machine's Qt of the same version (qt6-translations-l10n), beside the dialog's own.
+    foreach(language de ja)
+        set(file ${QT_HOST_PATH}/share/qt6/translations/qtbase_${language}.qm)
+        if(NOT EXISTS ${file})
+            message(FATAL_ERROR "${file} is missing (Debian: qt6-translations-l10n)")
+        endif()
+        install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
     endforeach()
 endif()
 qb_install_imports(runtime ${CMAKE_INSTALL_LIBDIR} ${qb_runtime_files})
@@ -92,7 +102,8 @@ foreach(prefix ${QB_WINDOWS_PREFIXES})
         continue()
     endif()
     install(FILES ${copyright} DESTINATION licenses RENAME ${source}.txt COMPONENT runtime)
-    string(APPEND qb_sources "    ${source}\n")
+    # Substituted text keeps its own line ends: the README is CR LF throughout.
+    string(APPEND qb_sources "    ${source}\r\n")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt.in
                ${CMAKE_BINARY_DIR}/packages/README.txt @ONLY NEWLINE_STYLE CRLF)

@@ -24,6 +24,15 @@ export QB_WINDOWS_CACHE=$cache
 # The compilers, wine and the libraries: installed and built only where missing.
 JOBS="$jobs" bash "$here/scripts/windows/deps.sh"
 
+# A build folder configured against other prefixes (a rebuilt library, another cache) is
+# configured afresh: CMake would keep what it found in the old ones.
+prefixes=$(sed -n 's/^set(QB_WINDOWS_PREFIXES "\(.*\)" CACHE.*/\1/p' "$cache/windows-deps.cmake")
+if [ -f "$build/CMakeCache.txt" ] &&
+    ! grep -qxF "QB_WINDOWS_PREFIXES:STRING=$prefixes" "$build/CMakeCache.txt"; then
+    echo "The cache's libraries changed: configuring $build afresh"
+    rm -f "$build/CMakeCache.txt"
+fi
+
 dialog=${QB_WINDOWS_DIALOG:-ON}
 if [ "$dialog" = auto ]; then
     dialog=OFF

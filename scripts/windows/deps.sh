@@ -40,11 +40,13 @@ sudo=""
 
 # The cross compilers, wine to run what they make, CMake and Ninja, dpkg-source to unpack the
 # source packages, and the build machine's Qt: its moc, rcc, uic and CMake files are the host
-# tools of the cross-built Qt, and its Linguist tools make the translations. The check adds an
-# X server (wine's windows need one) and a font for the offscreen platform.
+# tools of the cross-built Qt, its Linguist tools make the translations, and Qt's own
+# translations (of the same version) go into the Windows ZIP. The check adds an X server (wine's
+# windows need one) and a font for the offscreen platform.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
           cmake ninja-build make pkg-config dpkg-dev xz-utils perl qt6-base-dev
           qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+          qt6-translations-l10n
           xvfb xauth fonts-dejavu-core)
 
 # apt-get and dpkg run under one lock shared with the other scripts of this machine.

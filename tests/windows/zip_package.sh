@@ -38,7 +38,8 @@ for f in README.txt licenses/qb_config_mpa.txt include/qb_config_mpa.h lib/qb_co
 done
 if [ -f "$top/lib/qb_config_mpa_ui.dll" ]; then
     for f in lib/platforms/qwindows.dll lib/styles/qwindowsvistastyle.dll lib/Qt6Core.dll \
-             lib/Qt6Widgets.dll lib/gui_mpa_de.qm lib/gui_mpa_jp.qm; do
+             lib/Qt6Widgets.dll lib/gui_mpa_de.qm lib/gui_mpa_jp.qm lib/qtbase_de.qm \
+             lib/qtbase_ja.qm; do
         [ -f "$top/$f" ] || fail "missing $f beside the dialog library"
     done
 fi
@@ -62,14 +63,14 @@ while IFS= read -r line; do
 done <"$build/packages/exports.txt"
 
 # Every import of every DLL and program: beside it, beside the module for a plugin, or one of
-# the system's (mingw-w64 has an import library for each, and its API sets, api-ms-win-*.dll,
-# come through libwindowsapp.a).
+# the system's (mingw-w64 has an import library for each; Windows 10's API sets, api-ms-win-*).
 while IFS= read -r -d '' file; do
     dir=$(dirname "$file")
     for dll in $("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
         lower=$(tr 'A-Z' 'a-z' <<<"$dll")
         found=$(find "$dir" "$top/lib" -maxdepth 1 -iname "$dll" | head -1)
-        [ -n "$found" ] || [ -f "$import_dir/lib${lower%.dll}.a" ] || [[ $lower == api-ms-win-* ]] ||
+        [ -n "$found" ] || [ -f "$import_dir/lib${lower%.dll}.a" ] ||
+            [[ $lower == api-ms-win-* || $lower == ext-ms-win-* ]] ||
             fail "${file#"$top"/} imports $dll, which is not in the ZIP"
     done
 done < <(find "$top" -type f \( -iname '*.dll' -o -iname '*.exe' \) -print0)
@@ -81,7 +82,7 @@ export WINEDEBUG=-all
 mkdir "$work/host" "$work/run"
 cp "$host_exe" "$work/host/"
 # Ten frames of MPEG-1 Layer II silence, 48 kHz, 192 kbit/s, stereo (576 bytes each).
-for i in 1 2 3 4 5 6 7 8 9 10; do
+for _ in 1 2 3 4 5 6 7 8 9 10; do
     printf '\xff\xfd\xa4\x00'
     head -c 572 /dev/zero
 done >"$work/run/silence.mp2"

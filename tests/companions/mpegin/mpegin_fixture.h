@@ -60,7 +60,8 @@ public:
 };
 
 // Bytes this process read through read(2)/pread(2) so far, from /proc/self/io (on Windows the
-// process's read transfer count).
+// process's read transfer count; wine reports 0 there, so under wine only the library's own
+// count, MpegInPrivate::bytes_read, says what was read).
 inline qint64 processReadChars()
 {
 #ifdef Q_OS_WIN

@@ -23,7 +23,7 @@ add_custom_command(OUTPUT ${import_double_dir}/lib/qb_mfimport.so
     DEPENDS mpegin_double qb_config_mpa qb_config_mpa_ui)
 add_custom_target(import_double_copy DEPENDS ${import_double_dir}/lib/qb_mfimport.so)
 qb_add_qtest(tst_load_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_load_save.cpp
-             LIBS Qt6::Core ${CMAKE_DL_LIBS} ENV QB_BUILD_DIR=${import_double_dir})
+             LIBS Qt6::Core ${CMAKE_DL_LIBS} ENV QB_BUILD_DIR=${QB_TEST_PATH_PREFIX}${import_double_dir})
 add_dependencies(tst_load_save qb_config_mpa import_double_copy)
 
 qb_add_qtest(tst_relative_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relative_load.cpp
