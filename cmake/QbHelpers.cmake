@@ -9,6 +9,9 @@
 # refuses undefined symbols. The script is written into the build tree from the names given, so
 # a library's exports are named once, where the target is made.
 function(qb_export_only target)
+    # The names, for the check of what each library exports (cmake/WindowsPackage.cmake).
+    list(JOIN ARGN "," exported)
+    set_property(GLOBAL APPEND PROPERTY QB_EXPORTED_NAMES "${target}:${exported}")
     if(WIN32)
         # A DLL exports what a module-definition file names (and nothing else once one is given).
         set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
@@ -77,11 +80,47 @@ function(qb_add_companion name)
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
+# How tests run. On Linux: the offscreen platform, the build's libraries through
+# LD_LIBRARY_PATH. In a cross build for Windows every test whose command names a target runs
+# under wine (CTest puts CMAKE_CROSSCOMPILING_EMULATOR before it) in a wine prefix of the
+# build's own, QB_WINE_PREFIX, which the test qb_wine_prefix makes first (the fixture of the
+# same name). wine passes Qt's variables to a Windows program only when they are spelt WINEQT_*;
+# WINEPATH names the folders of the DLLs a test program imports: Qt's and the third-party
+# libraries' in the cache of scripts/windows/deps.sh (QB_WINDOWS_DLL_DIRS), then the build's lib/
+# and bin/. QB_BUILD_DIR and QB_SOURCE_DIR are given as Windows paths on wine's drive Z:, which
+# is the build machine's root; QB_TEST_PATH_PREFIX is that drive ("" on Linux), for a test's
+# own ENV paths.
+#   QB_TEST_ENVIRONMENT  the ENVIRONMENT every test gets (a CMake list; a test adds its own)
+#   QB_TEST_FIXTURES     the FIXTURES_REQUIRED of every test (qb_wine_prefix on Windows)
+# A test added with add_test instead of qb_add_qtest sets both itself:
+#   set_tests_properties(t PROPERTIES ENVIRONMENT "${QB_TEST_ENVIRONMENT}"
+#                        FIXTURES_REQUIRED "${QB_TEST_FIXTURES}")
+# Scripts that start wine themselves take ${CMAKE_CROSSCOMPILING_EMULATOR} as the program.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(QB_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
+        "The wine prefix the Windows build's tests run in")
+    set(QB_TEST_PATH_PREFIX "Z:")
+    set(qb_wine_dll_dirs ${QB_WINDOWS_DLL_DIRS} ${CMAKE_BINARY_DIR}/lib ${CMAKE_BINARY_DIR}/bin)
+    string(REPLACE ";" "\\;" qb_wine_dll_dirs "${qb_wine_dll_dirs}")
+    set(QB_TEST_ENVIRONMENT
+        WINEPREFIX=${QB_WINE_PREFIX} WINEDEBUG=-all "WINEPATH=${qb_wine_dll_dirs}"
+        WINEQT_QPA_PLATFORM=offscreen WINEQT_PLUGIN_PATH=Z:${QB_WINDOWS_QT_PLUGIN_PATH}
+        WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
+        QB_BUILD_DIR=Z:${CMAKE_BINARY_DIR} QB_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR})
+    set(QB_TEST_FIXTURES qb_wine_prefix)
+else()
+    set(QB_TEST_PATH_PREFIX "")
+    set(QB_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen QB_BUILD_DIR=${CMAKE_BINARY_DIR}
+        QB_SOURCE_DIR=${PROJECT_SOURCE_DIR} LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/lib)
+    set(QB_TEST_FIXTURES "")
+endif()
+
 # qb_add_qtest(<name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...] [TIMEOUT <s>])
 # A QtTest executable in tests/, registered with CTest as qb_<name>. LIBS names the module's
 # layer libraries it exercises (qb::module_store, qb::ui_pages, ...), so internal code is reached
-# without exports; it sees only the headers of the layers it links. Tests run on the offscreen platform and find the companion libraries
-# of the build through LD_LIBRARY_PATH unless ENV overrides it.
+# without exports; it sees only the headers of the layers it links. Tests run on the offscreen
+# platform with QB_TEST_ENVIRONMENT (above), which ENV extends or overrides; tests/common (its
+# build_files.h names the build's files on each system) is on its include path.
 function(qb_add_qtest name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -94,11 +133,12 @@ function(qb_add_qtest name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set(env QT_QPA_PLATFORM=offscreen QB_BUILD_DIR=${CMAKE_BINARY_DIR}
-            QB_SOURCE_DIR=${PROJECT_SOURCE_DIR} LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/lib
-            ${T_ENV})
-    set_tests_properties(qb_${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
-                         LABELS "${T_LABELS}")
+    # Quoted: WINEPATH's folders are one entry, their semicolons escaped.
+    set(env "${QB_TEST_ENVIRONMENT}")
+    list(APPEND env ${T_ENV})
+    set_tests_properties(qb_${name} PROPERTIES ENVIRONMENT "${env}"
+                         TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+                         FIXTURES_REQUIRED "${QB_TEST_FIXTURES}")
 endfunction()
 
 # qb_target_sources(<variable> <target>)
@@ -107,6 +147,14 @@ endfunction()
 function(qb_target_sources variable target)
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(files ${target} SOURCES)
-    list(TRANSFORM files PREPEND ${dir}/)
-    set(${variable} ${files} PARENT_SCOPE)
+    set(paths "")
+    foreach(file ${files})
+        # The module-definition file that names a DLL's exports is the library's own.
+        if(file MATCHES "\\.def$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${dir})
+        list(APPEND paths ${file})
+    endforeach()
+    set(${variable} ${paths} PARENT_SCOPE)
 endfunction()

@@ -46,17 +46,13 @@ std::string scratchDir()
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Binary: on Windows a text-mode write would turn every 0x0A into 0x0D 0x0A.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
         std::abort();
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0)
-            std::abort();
-        done += size_t(n);
-    }
-    ::close(fd);
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written)
+        std::abort();
 }
 
 [[noreturn]] void fail(const char* what)

@@ -2,17 +2,19 @@
 # SPDX-License-Identifier: MIT
 # One command from a fresh Debian 12 machine to a running dialog or a full test run:
 #   scripts/setup.sh run    install what is missing, build, open the dialog on the example file
-#   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh test   install what is missing, build, run every test, then the Windows
+#                           stage (as windows below)
 #   scripts/setup.sh package  install what is missing, build the Debian packages into
 #                           build/packages/ (from a tree of their own, build/package-tree)
 #   scripts/setup.sh windows-deps  install the cross compilers and wine, cross-build the
 #                           third-party libraries and Qt for 64-bit Windows into a cache outside
 #                           the build folder, and check them under wine (scripts/windows/deps.sh)
 #   scripts/setup.sh windows  the same libraries (built where the cache lacks them), then the
-#                           module and the companion libraries cross-built into build-windows/
-#                           and their tests run under wine (scripts/windows/build.sh)
+#                           product cross-built into build-windows/, its tests run under wine,
+#                           and the ZIP in build/packages/ (scripts/windows/build.sh)
 # Options (environment): BUILD_DIR (default: build), JOBS (default: all cores), QB_SANITIZE=0
-# (test: skip the second run of the suite under the sanitizers).
+# (test: skip the second run of the suite under the sanitizers), QB_WINDOWS=0 (test: skip the
+# Windows stage).
 set -euo pipefail
 
 mode=${1:-run}
@@ -117,6 +119,13 @@ test)
     if [ "${QB_SANITIZE:-1}" != 0 ]; then
         ASAN_BUILD_DIR="$build-asan" JOBS="$jobs" QB_WERROR=ON bash "$here/scripts/sanitize.sh"
     fi
+    # The Windows build: the cross-built libraries and Qt from their cache (built where it lacks
+    # them), the product cross-built into $build-windows, its tests under wine, the ZIP in
+    # $build/packages (QB_WINDOWS=0 skips it on a developer's machine; CI runs it).
+    if [ "${QB_WINDOWS:-1}" != 0 ]; then
+        BUILD_DIR="$build" BUILD_DIR_WINDOWS="$build-windows" JOBS="$jobs" \
+            bash "$here/scripts/windows/build.sh"
+    fi
     ;;
 package)
     install_missing "${run_packages[@]}" "${package_packages[@]}"
@@ -142,7 +151,7 @@ windows-deps)
     ;;
 windows)
     # Installs its own packages (under the apt lock), builds only what the cache lacks.
-    JOBS="$jobs" exec bash "$here/scripts/windows/build.sh"
+    BUILD_DIR="$build" JOBS="$jobs" exec bash "$here/scripts/windows/build.sh"
     ;;
 *)
     echo "usage: scripts/setup.sh run|test|package|windows-deps|windows" >&2

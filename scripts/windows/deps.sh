@@ -10,7 +10,8 @@
 # Each library is built once per machine into a cache outside any build folder,
 # $QB_WINDOWS_CACHE/<source package>-<Debian version>/ (a prefix with bin/, lib/, include/),
 # and stays there: a second run builds nothing. A prefix counts as built only when its stamp
-# file (.qb-built, holding the recipe's revision) is there, so an interrupted build starts over.
+# file (.qb-built, holding a digest of its recipe and the stamps of what it was built against)
+# is there and matches, so an interrupted build starts over and a changed recipe rebuilds.
 # The run ends by writing $QB_WINDOWS_CACHE/windows-deps.cmake (for cmake -C) and
 # windows-deps.env (for the shell), which name the current prefixes.
 #
@@ -39,11 +40,13 @@ sudo=""
 
 # The cross compilers, wine to run what they make, CMake and Ninja, dpkg-source to unpack the
 # source packages, and the build machine's Qt: its moc, rcc, uic and CMake files are the host
-# tools of the cross-built Qt, and its Linguist tools make the translations. The check adds an
-# X server (wine's windows need one) and a font for the offscreen platform.
+# tools of the cross-built Qt, its Linguist tools make the translations, and Qt's own
+# translations (of the same version) go into the Windows ZIP. The check adds an X server (wine's
+# windows need one) and a font for the offscreen platform.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
           cmake ninja-build make pkg-config dpkg-dev xz-utils perl qt6-base-dev
           qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+          qt6-translations-l10n
           xvfb xauth fonts-dejavu-core)
 
 # apt-get and dpkg run under one lock shared with the other scripts of this machine.
@@ -119,9 +122,12 @@ unpack() {
     src=$work/src
 }
 
-finish() { # name version revision
+finish() { # name version stamp
     local prefix
     prefix=$(prefix_of "$1" "$2")
+    # The source package's copyright file goes with the DLLs (the Windows ZIP ships it).
+    mkdir -p "$prefix/share/doc/$1"
+    cp "$src/debian/copyright" "$prefix/share/doc/$1/copyright"
     echo "$3" >"$prefix/.qb-built"
     [ "${QB_WINDOWS_KEEP_WORK:-0}" = 1 ] || rm -rf "$work"
     echo "Built $1 $2 into $prefix"
@@ -155,8 +161,8 @@ cmake_build() { # prefix source-dir [cmake options...]
     echo "  configure $((configured - start)) s, build $((built - configured)) s, install $((SECONDS - built)) s"
 }
 
-# Recipes. The revision after each name changes when its options change, so that a cache built
-# with other options is rebuilt.
+# Recipes: build_<source package> <version>. A change to one (or to unpack, cmake_build or
+# finish) rebuilds that library and whatever was built against it.
 
 build_libogg() {
     unpack libogg "$1"
@@ -245,18 +251,29 @@ EOF
 }
 
 # Qt from Debian's qt6-base source, the version of the build machine's own Qt (whose tools it
-# uses), with only what the module needs: Core, Gui, Widgets, Test, and the windows and
-# offscreen platform plugins. Its third-party libraries are the bundled copies, linked in.
+# uses), with only what the module needs: Core, Gui, Widgets, Test, the windows and offscreen
+# platform plugins and the windowsvista style. Its third-party libraries are the bundled
+# copies, linked in. The build machine's Qt provides moc, rcc, uic and the rest of the tools, so
+# no tool is built for Windows.
 build_qt6_base() {
     local prefix
     prefix=$(prefix_of qt6-base "$1")
     unpack qt6-base "$1"
+    # OpenGL has to stay (the windows platform plugin links Qt's OpenGL module), but nothing
+    # here uses the OpenGL widgets; the minimal platform plugin is neither shipped nor tested.
+    sed -i '/add_subdirectory(openglwidgets)/d' "$src/src/CMakeLists.txt"
+    sed -i '/add_subdirectory(minimal)/d' "$src/src/plugins/platforms/CMakeLists.txt"
     local options=(
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake"
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
         # Modules the module does not use.
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
         -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+        # Widgets and text formats the dialog and its tests never show.
+        -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF
+        -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_wizard=OFF
+        -DFEATURE_fontcombobox=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_undoview=OFF
+        -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_vulkan=OFF
         # The bundled copies, not the build machine's (Linux) libraries.
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
         -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
@@ -275,20 +292,19 @@ build_qt6_base() {
     cmake_build "$prefix" "$src" "${options[@]}"
 }
 
-recipe_revision() {
-    case "$1" in
-    twolame | libsoxr) echo 2 ;;
-    *) echo 1 ;;
-    esac
+# What a prefix's stamp holds: a digest of the recipe (the build function's own text and the
+# helpers every build goes through) and the stamps of the prefixes it was built against, so
+# that a library is rebuilt when its recipe or one of its dependencies changes. The version is
+# in the prefix's name.
+recipe_digest() { # name
+    { declare -f "build_${1//-/_}" unpack cmake_build finish; } | sha256sum | cut -c1-16
 }
 
-# What a prefix's stamp holds: the recipe's revision and the stamps of the prefixes it was
-# built against, so that a library is rebuilt when one of its dependencies is.
 stamp_of() { # name
     local stamp p
-    stamp="r$(recipe_revision "$1")"
+    stamp="recipe $(recipe_digest "$1")"
     for p in "${dep_prefixes[@]}"; do
-        stamp+=" ${p##*/}($(cat "$p/.qb-built"))"
+        stamp+=" ${p##*/}($(head -1 "$p/.qb-built"))"
     done
     echo "$stamp"
 }

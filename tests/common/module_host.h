@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+#include "build_files.h"
 #include "module.h"
 #include "qb_config_mpa.h"
 
@@ -15,7 +16,7 @@ class ModuleHost
 public:
     ModuleHost()
     {
-        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_config_mpa.so";
+        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_config_mpa" QB_LIBRARY_SUFFIX;
         std::string why;
         if (!openModule(path.toStdString(), module, why))
             message = QString::fromStdString(why);

@@ -15,10 +15,13 @@
 #include "config_line.h"
 #include "config_value.h"
 #include "file_save.h"
+#include "line_ends.h"
 
 namespace {
 
-// A stream whose read() gives limit bytes of text and then fails, as a bad disk block does.
+#ifndef Q_OS_WIN
+// A stream whose read() gives limit bytes of text and then fails, as a bad disk block does
+// (through glibc's fopencookie).
 struct FailingSource
 {
     const char* text;
@@ -38,6 +41,7 @@ ssize_t readFailing(void* cookie, char* buffer, std::size_t size)
     source->at += n;
     return static_cast<ssize_t>(n);
 }
+#endif
 
 ConfigLine* readText(const QTemporaryDir& dir, const QByteArray& text)
 {
@@ -135,7 +139,7 @@ private slots:
             QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
             QVERIFY(in.open(QIODevice::ReadOnly));
             text = in.readAll();
-            QCOMPARE(text, output);
+            QCOMPARE(writtenLines(text), output);
         }
     }
 
@@ -169,13 +173,16 @@ private slots:
         QFile out(QFile::decodeName(path));
         QVERIFY(out.open(QIODevice::ReadOnly));
         // The line stays as it was, and the set made a line of its own.
-        QCOMPARE(out.readAll(), "\n[S]\n" + line + "\n" + line + "=5\n");
+        QCOMPARE(writtenLines(out.readAll()), "\n[S]\n" + line + "\n" + line + "=5\n");
     }
 
     // A read error is not the end of the file: cfgReadLine stops, and ferror tells it from the
     // end (the save path, which must not take the lines read so far for the file, asks it).
     void readErrorIsNotTheEnd()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the C runtime of Windows has no stream with a read function of one's own");
+#else
         const char text[] = "first line\nsecond line\n";
         FailingSource source{text, 14, 0};
         cookie_io_functions_t io{readFailing, nullptr, nullptr, nullptr};
@@ -188,6 +195,7 @@ private slots:
         QVERIFY(cfgReadLine(buffer, sizeof buffer, file)); // "sec", then the failure
         QVERIFY(std::ferror(file));
         std::fclose(file);
+#endif
     }
 
     // Two threads draw temporary names at once: no name comes twice. The counter behind them

@@ -3,19 +3,35 @@
 // under every companion's name leaves a marker file when anything loads it. A companion is taken
 // from the module's folder first, then by name through the search path, and never from the
 // working folder: not through an empty or relative LD_LIBRARY_PATH entry (launcher scripts write
-// "/opt/app/lib:"), and not because the module was named without a folder.
+// "/opt/app/lib:"), and not because the module was named without a folder. On Windows the
+// companions are loaded by full path alone: the working folder named on PATH changes nothing.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "build_files.h"
 #include "dynlib.h"
 #include "program_run.h"
 
 namespace {
 
-const QStringList plantedNames = {"qb_enc_mpa.so", "qb_mpgaout.so", "qb_mfimport.so",
-                                  "qb_mpegin.so", "qb_config_mpa_ui.so"};
+// A library's file name on this system.
+QString libraryName(const char* base)
+{
+    return QLatin1String(base) + QLatin1String(QB_LIBRARY_SUFFIX);
+}
+
+const QStringList plantedNames = {libraryName("qb_enc_mpa"), libraryName("qb_mpgaout"),
+                                  libraryName("qb_mfimport"), libraryName("qb_mpegin"),
+                                  libraryName("qb_config_mpa_ui")};
+
+#ifdef Q_OS_WIN
+// Where a program would look for libraries by name: PATH, before the system's own folders.
+const QString kSearchPath = QStringLiteral("PATH");
+#else
+const QString kSearchPath = QStringLiteral("LD_LIBRARY_PATH");
+#endif
 
 QString buildDir()
 {
@@ -26,7 +42,11 @@ ProgramRun runIn(const QString& workingFolder, const QString& program, const QSt
                  const QString& libraryPath, const QString& marker)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
+#ifdef Q_OS_WIN
+    env.insert(kSearchPath, libraryPath + ";" + env.value(kSearchPath));
+#else
+    env.insert(kSearchPath, libraryPath);
+#endif
     env.insert(QStringLiteral("QB_PLANTED_MARKER"), marker);
     return runProgram(program, args, env, workingFolder);
 }
@@ -88,7 +108,7 @@ private:
 void TestCompanionSearch::initTestCase()
 {
     QVERIFY(inputs_.isValid());
-    mpaConfig_ = buildDir() + "/bin/mpa-config";
+    mpaConfig_ = buildDir() + "/bin/mpa-config" QB_EXECUTABLE_SUFFIX;
     QVERIFY(writeWav(inputs_.filePath("in.wav")));
     const QByteArray settings = "[MPA Settings]\naudio_type = 0\naudio_frequency = 48000\n"
                                 "audio_mode = 0\naudio_layer = 2\npsych_model = 1\n"
@@ -115,7 +135,7 @@ void TestCompanionSearch::plantedLibraryLeavesItsMarker()
         QVERIFY(planted);
     }
     qunsetenv("QB_PLANTED_MARKER");
-    QVERIFY(readAll(marker).contains("qb_planted.so"));
+    QVERIFY(readAll(marker).contains(libraryName("qb_planted").toUtf8()));
 }
 
 void TestCompanionSearch::neverFromTheWorkingFolder_data()
@@ -129,6 +149,18 @@ void TestCompanionSearch::neverFromTheWorkingFolder_data()
     QTest::addColumn<QString>("out"); // a part of the standard output
 
     const QString mp2 = "@in/in.mp2", cfg = "@in/in.cfg", wav = "@in/in.wav";
+#ifdef Q_OS_WIN
+    // PATH (before the system's own) names the working folder, relatively and by its path.
+    QTest::newRow("import, PATH starting with '.'")
+        << "mpa-config" << QStringList{"import", mp2} << ".;sub" << 0 << "MPEG-1 Layer 2";
+    QTest::newRow("import, PATH naming the working folder")
+        << "mpa-config" << QStringList{"import", mp2} << "@work;@work/sub" << 0 << "MPEG-1 Layer 2";
+    QTest::newRow("check, PATH starting with '.'")
+        << "mpa-config" << QStringList{"check", cfg} << "." << 0 << "accepted";
+    QTest::newRow("encode, PATH naming the working folder")
+        << "mpa-config" << QStringList{"encode", "--quiet", "--settings", cfg, wav, "@in/out.mp2"}
+        << "@work" << 0 << "";
+#else
     QTest::newRow("import, search path ending in an empty entry")
         << "mpa-config" << QStringList{"import", mp2} << "/opt/app/lib:" << 0 << "MPEG-1 Layer 2";
     QTest::newRow("import, search path starting with an empty entry")
@@ -156,6 +188,7 @@ void TestCompanionSearch::neverFromTheWorkingFolder_data()
     QTest::newRow("import, module named without a folder")
         << "mpa-config" << QStringList{"--module", "qb_config_mpa.so", "import", mp2}
         << "@lib:" << 0 << "MPEG-1 Layer 2";
+#endif
 }
 
 void TestCompanionSearch::neverFromTheWorkingFolder()
@@ -177,8 +210,13 @@ void TestCompanionSearch::neverFromTheWorkingFolder()
     for (QString& a : args)
         a.replace("@in", inputs_.path());
     libraryPath.replace("@lib", buildDir() + "/lib");
+    libraryPath.replace("@work", QDir::toNativeSeparators(working.path()));
+#ifdef QB_BINDING_PROBE_PATH
     const QString path =
         program == "mpa-config" ? mpaConfig_ : QStringLiteral(QB_BINDING_PROBE_PATH);
+#else
+    const QString path = mpaConfig_;
+#endif
     const QString marker = markers.filePath("marker");
 
     const ProgramRun r = runIn(working.path(), path, args, libraryPath, marker);

@@ -25,5 +25,6 @@ extern "C" int32_t QB_UI_ENTRY_NAME(const QbModuleServices* module, MPASettings*
                                     uint32_t flags, void* host);
 using QbUiDialogFn = decltype(&QB_UI_ENTRY_NAME);
 inline constexpr const char* kUiEntrySymbol = QB_EXPORT_STRINGIFY(QB_UI_ENTRY_NAME);
-// The dialog library's file, beside the module.
-inline constexpr const char* kUiLibraryFile = "qb_config_mpa_ui.so";
+// The dialog library's base name; its file (with the system's library extension) lies beside
+// the module.
+inline constexpr const char* kUiLibraryBaseName = "qb_config_mpa_ui";

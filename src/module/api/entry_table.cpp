@@ -19,9 +19,9 @@ constexpr QbModuleServices kModuleServices = {&MPAConfigLoad, &MPAConfigSave};
 qb::dynlib::Library uiLibrary;
 QbUiDialogFn uiDialog = nullptr;
 
-// qb_config_mpa_ui.so from the module's own folder (taken while the module was being loaded, so
-// that a host that loads it by a relative name and then changes its working folder still finds
-// the dialog library beside it).
+// The dialog library (qb_config_mpa_ui.so, .dll) from the module's own folder (taken while the
+// module was being loaded, so that a host that loads it by a relative name and then changes its
+// working folder still finds the dialog library beside it).
 QbUiDialogFn dialogFunction()
 {
     if (uiDialog)
@@ -29,7 +29,8 @@ QbUiDialogFn dialogFunction()
     const std::string& folder = libraryLoaderOwnFolder();
     if (folder.empty())
         return nullptr;
-    qb::dynlib::Library library = qb::dynlib::open(folder + "/" + kUiLibraryFile);
+    qb::dynlib::Library library =
+        qb::dynlib::open(folder + "/" + qb::dynlib::libraryFileName(kUiLibraryBaseName));
     uiDialog = qb::dynlib::symbol<QbUiDialogFn>(library, kUiEntrySymbol);
     if (uiDialog)
         uiLibrary = std::move(library);

@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -16,9 +15,10 @@
 
 #include "companion_binding.h"
 #include "display_probe.h"
+#include "host_window.h"
 #include "localization.h"
 #include "mpa_encoder_dlg.h"
-#include "native_window.h"
+#include "plugin_folder.h"
 
 namespace {
 
@@ -74,42 +74,32 @@ bool dialogRefusedHere()
                        [](QWidget* window) { return qobject_cast<MPAEncoderDlg*>(window); });
 }
 
-// The host's native window as a foreign toolkit window, with its screen rectangle. Only the X11
-// platform has windows of other clients (or of a non-toolkit host in this process) to attach
-// to; elsewhere (Wayland, offscreen) and for a window the X server does not know, null.
-std::unique_ptr<QWindow> foreignHostWindow(uintptr_t handle, NativeWindowRect* rect)
-{
-    if (handle == 0 || handle > UINT32_MAX ||
-        QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !nativeWindowRect(x11->connection(), uint32_t(handle), rect))
-        return {};
-    return std::unique_ptr<QWindow>(QWindow::fromWinId(WId(handle)));
-}
-
 // Makes the dialog modal over the host's window and centres it there: x = (left + right) / 2 -
 // width / 2 and y likewise, with integer division.
-void placeOverHostWindow(MPAEncoderDlg* dialog, QWindow* host, NativeWindowRect rect)
+void placeOverHostWindow(MPAEncoderDlg* dialog, HostWindow* host)
 {
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->winId(); // the native window now exists, so it can name its transient parent
-    if (QWindow* window = dialog->windowHandle())
-        window->setTransientParent(host);
+    if (QWindow* window = dialog->windowHandle()) {
+        window->setTransientParent(host->window());
+        host->holdDialog(window);
+    }
 
-    // The X server counts device pixels, the widgets device-independent ones.
-    const qreal ratio = host->screen() ? host->screen()->devicePixelRatio() : 1.0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    host->rect(&left, &top, &right, &bottom);
+    // The system counts device pixels, the widgets device-independent ones.
+    QScreen* screen = host->window()->screen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     if (ratio > 0 && ratio != 1.0) {
-        rect.left = qRound(rect.left / ratio);
-        rect.top = qRound(rect.top / ratio);
-        rect.right = qRound(rect.right / ratio);
-        rect.bottom = qRound(rect.bottom / ratio);
+        left = qRound(left / ratio);
+        top = qRound(top / ratio);
+        right = qRound(right / ratio);
+        bottom = qRound(bottom / ratio);
     }
     const QRect geometry = dialog->geometry();
     const int width = geometry.right() - geometry.left() + 1;
     const int height = geometry.bottom() - geometry.top() + 1;
-    dialog->move((rect.left + rect.right) / 2 - width / 2,
-                 (rect.top + rect.bottom) / 2 - height / 2);
+    dialog->move((left + right) / 2 - width / 2, (top + bottom) / 2 - height / 2);
 }
 
 // Activates the dialog once the modal run has shown it.
@@ -153,6 +143,7 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
     if (!app) {
         if (QCoreApplication::instance())
             return -1;
+        addModulePluginFolder();
         const std::string platform =
             startablePlatform(nativeParent <= UINT32_MAX ? uint32_t(nativeParent) : 0);
         if (platform.empty())
@@ -163,11 +154,10 @@ int runUnderOwnApplication(MPASettings* settings, uint32_t flags, uintptr_t nati
     }
     setupLocalization();
 
-    NativeWindowRect rect;
-    std::unique_ptr<QWindow> hostWindow = foreignHostWindow(nativeParent, &rect);
+    std::unique_ptr<HostWindow> hostWindow = attachHostWindow(nativeParent);
     auto* dialog = new MPAEncoderDlg(settings, flags, nullptr);
     if (hostWindow)
-        placeOverHostWindow(dialog, hostWindow.get(), rect);
+        placeOverHostWindow(dialog, hostWindow.get());
     activateWhenShown(dialog);
 
     const int result = runDialog(app, dialog);

@@ -66,7 +66,9 @@ void handleMessage(MessageKind kind, const char* format, va_list args)
     const int written = std::vsnprintf(buffer, sizeof buffer, converted ? converted : format, args);
     if (written < 0)
         buffer[0] = '\0';
-    log->add(kind, QString::fromLocal8Bit(buffer) + QLatin1Char('\n'));
+    // The encoder and localization libraries write their texts in UTF-8 on every system (the
+    // 8-bit code page of Windows would garble them).
+    log->add(kind, QString::fromUtf8(buffer) + QLatin1Char('\n'));
 }
 
 } // namespace

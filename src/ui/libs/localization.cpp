@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dynlib.h"
 #include "format_arguments.h"
 #include "module_path.h"
 #include "user_language.h"
@@ -90,8 +91,8 @@ void setupLocalization()
         QCoreApplication::installTranslator(translator.get());
         installToolkitTranslation(language);
         delete localizationLibrary;
-        localizationLibrary =
-            new QLibrary(QDir(folder).filePath(QStringLiteral("gui_mpa_localize.so")));
+        localizationLibrary = new QLibrary(QDir(folder).filePath(
+            QString::fromStdString(qb::dynlib::libraryFileName("gui_mpa_localize"))));
         foundFolder = folder;
         break;
     }

@@ -16,7 +16,8 @@ inline constexpr uint8_t kPrimaryLanguageJapanese = 0x11;
 // The primary language number of a toolkit language; neutral (0) for one without a number here.
 uint8_t primaryLanguageOf(QLocale::Language language);
 
-// The primary language number of the user's interface language, as the toolkit sees the system
-// locale: on Unix the first of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG. Read once by the
-// toolkit, when the process first asks for it.
+// The primary language number of the user's interface language. Linux: as the toolkit sees the
+// system locale, the first of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG, read once by the
+// toolkit when the process first asks for it. Windows: the low 8 bits of the user's default
+// language identifier (GetUserDefaultLangID).
 uint8_t userPrimaryLanguage();

@@ -13,16 +13,25 @@
 #include <QStringList>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "build_files.h"
 #include "dynlib.h"
 #include "mpa_bitrates.h"
 #include "mpegin.h"
+#include "require_tool.h"
 
 // The most a single examination may read, over all the files it opens.
 constexpr qint64 kReadCap = 256 * 1024;
@@ -32,7 +41,7 @@ class MpegInLibrary
 public:
     MpegInLibrary()
     {
-        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_mpegin.so";
+        const QByteArray path = qgetenv("QB_BUILD_DIR") + "/lib/qb_mpegin" QB_LIBRARY_SUFFIX;
         handle = qb::dynlib::open(path.toStdString(), &error);
         init = qb::dynlib::symbol<MPAStreamInfoInitFn>(handle, MPA_MPEGIN_INIT_SYMBOL);
         getInfo = qb::dynlib::symbol<MPAStreamGetInfoFn>(handle, MPA_MPEGIN_INFO_SYMBOL);
@@ -50,9 +59,16 @@ public:
     MPAStreamReasonTextFn reasonText = nullptr;
 };
 
-// Bytes this process read through read(2)/pread(2) so far, from /proc/self/io.
+// Bytes this process read through read(2)/pread(2) so far, from /proc/self/io (on Windows the
+// process's read transfer count; wine reports 0 there, so under wine only the library's own
+// count, MpegInPrivate::bytes_read, says what was read).
 inline qint64 processReadChars()
 {
+#ifdef Q_OS_WIN
+    IO_COUNTERS counters;
+    return GetProcessIoCounters(GetCurrentProcess(), &counters) ? qint64(counters.ReadTransferCount)
+                                                                : -1;
+#else
     const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -64,6 +80,7 @@ inline qint64 processReadChars()
     buf[n] = '\0';
     const char* p = std::strstr(buf, "rchar:");
     return p ? std::atoll(p + 6) : -1;
+#endif
 }
 
 struct Examination
@@ -266,6 +283,17 @@ inline bool haveTool(const QString& name)
 {
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
+
+// For a test whose media the tools make: the tool is missing (QB_MISSING_TOOL). The Windows
+// build's tests run under wine, which starts a Linux program from a Windows one without waiting
+// for it or passing its exit code back: there the test is skipped, the build machine's tools
+// being all there is.
+#ifdef Q_OS_WIN
+#define QB_TOOL_NEEDED(reason)                                                                     \
+    QSKIP(reason ", and a Windows test cannot run the build machine's tools under wine")
+#else
+#define QB_TOOL_NEEDED(reason) QB_MISSING_TOOL(reason)
+#endif
 
 // Runs a tool; the standard input comes from inputFile when given.
 inline bool runTool(const QString& program, const QStringList& args, const QString& inputFile = {},

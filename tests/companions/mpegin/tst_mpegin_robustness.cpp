@@ -88,10 +88,14 @@ private slots:
     // Opening a FIFO must neither block nor read from it.
     void fifoIsRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no named pipes in the file system");
+#else
         const QString fifo = path("pipe.mp2");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const Examination e = examine(lib, fifo);
         QCOMPARE(e.result, int32_t(kResultCannotOpen));
+#endif
     }
 
     void hostileFiles_data()
@@ -295,7 +299,7 @@ private slots:
     {
         QFETCH(QString, format);
         if (!haveTool("ffmpeg"))
-            QB_MISSING_TOOL("ffmpeg is needed");
+            QB_TOOL_NEEDED("ffmpeg is needed");
         const QString full = path("full." + format);
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=r=48000:d=0.5", "-c:a", "mp2", "-movflags",
                         "+faststart", "-f", format, full}));
@@ -350,7 +354,7 @@ private slots:
         const QByteArray frames = silentStream(s, 10);
         if (kind == "ts" || kind == "mpeg") {
             if (!haveTool("ffmpeg"))
-                QB_MISSING_TOOL("ffmpeg is needed");
+                QB_TOOL_NEEDED("ffmpeg is needed");
             const QString head = path("head." + kind);
             QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=2", "-f", "lavfi",
                             "-i", "sine=r=48000:d=2", "-c:v", "mpeg2video", "-b:v", "8M", "-c:a",

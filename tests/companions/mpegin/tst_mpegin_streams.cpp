@@ -331,7 +331,7 @@ private slots:
         QFETCH(int, emphasis);
         QFETCH(int, preset);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QB_MISSING_TOOL("twolame and ffmpeg are needed");
+            QB_TOOL_NEEDED("twolame and ffmpeg are needed");
         const QString es = twolame(rate, mode, kbps, options);
         QVERIFY(!es.isEmpty());
 
@@ -385,7 +385,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, protection);
         if (!haveTool("mp2enc") || !haveTool("ffmpeg"))
-            QB_MISSING_TOOL("mp2enc and ffmpeg are needed");
+            QB_TOOL_NEEDED("mp2enc and ffmpeg are needed");
         const QString es = mp2enc(rate, kbps, options);
         QVERIFY(!es.isEmpty());
         const HeaderFields file = firstFrame(es);
@@ -586,7 +586,7 @@ private slots:
     {
         QFETCH(QByteArray, tags);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QB_MISSING_TOOL("twolame and ffmpeg are needed");
+            QB_TOOL_NEEDED("twolame and ffmpeg are needed");
         const QString es = twolame(48000, "d", 256, {"-p", "-c"});
         QVERIFY(!es.isEmpty());
         const QString file = path("tagged.mp2");
@@ -669,7 +669,7 @@ private slots:
         QFETCH(int, preset);
         QFETCH(int, packetSize);
         if (!toolsFor(recipe))
-            QB_MISSING_TOOL("the encoder and ffmpeg are needed");
+            QB_TOOL_NEEDED("the encoder and ffmpeg are needed");
         const QString es = source(recipe);
         QVERIFY(!es.isEmpty());
         const QString file = wrap(es, wrapper, name);
@@ -718,7 +718,7 @@ private slots:
         QFETCH(bool, lowerCase);
         QFETCH(bool, withVob);
         if (!haveTool("dvdauthor") || !haveTool("twolame") || !haveTool("ffmpeg"))
-            QB_MISSING_TOOL("dvdauthor, twolame and ffmpeg are needed");
+            QB_TOOL_NEEDED("dvdauthor, twolame and ffmpeg are needed");
         const QString es = twolame(48000, "d", 256, {"-p", "-c"});
         QVERIFY(!es.isEmpty());
         const QString dvd = path("dvd");
@@ -891,7 +891,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, container);
         if (!haveTool("twolame") || !haveTool("ffmpeg"))
-            QB_MISSING_TOOL("twolame and ffmpeg are needed");
+            QB_TOOL_NEEDED("twolame and ffmpeg are needed");
         const QString es = twolame(44100, "s", 160, {"-e", "c"});
         QVERIFY(!es.isEmpty());
         QString file;

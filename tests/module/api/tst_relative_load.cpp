@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "build_files.h"
 #include "dynlib.h"
 #include "qb_config_mpa.h"
 
@@ -20,13 +21,14 @@ private Q_SLOTS:
 void TestRelativeLoad::dialogLibraryFoundAfterTheWorkingFolderChanged()
 {
     const QString build = qEnvironmentVariable("QB_BUILD_DIR");
-    const std::string uiPath = QFile::encodeName(build + "/lib/qb_config_mpa_ui.so").toStdString();
+    const std::string uiPath =
+        QFile::encodeName(build + "/lib/qb_config_mpa_ui" QB_LIBRARY_SUFFIX).toStdString();
     QVERIFY2(!qb::dynlib::isLoaded(uiPath), "loaded before the test");
 
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(build));
     std::string why;
-    qb::dynlib::Library module = qb::dynlib::open("./lib/qb_config_mpa.so", &why);
+    qb::dynlib::Library module = qb::dynlib::open("./lib/qb_config_mpa" QB_LIBRARY_SUFFIX, &why);
     QTemporaryDir elsewhere;
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     QVERIFY2(module, why.c_str());

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "config_line.h"
+#include "line_ends.h"
 
 namespace cfgtest {
 
@@ -85,14 +86,15 @@ inline ConfigLine* readText(const QTemporaryDir& dir, const QByteArray& bytes)
     return cfgReadFile(QFile::encodeName(path).constData());
 }
 
-// Writes the list to a file in dir (freeing it) and returns the file's bytes.
+// Writes the list to a file in dir (freeing it) and returns the file's bytes, its line ends as
+// "\n" (writtenLines).
 inline QByteArray writeText(const QTemporaryDir& dir, ConfigLine* lines, int32_t aligned)
 {
     const QString path = dir.filePath(QStringLiteral("output.cfg"));
     QFile::remove(path);
     if (cfgWriteFile(lines, QFile::encodeName(path).constData(), aligned) != 0)
         return QByteArray("<write failed>");
-    return readBytes(path);
+    return writtenLines(readBytes(path));
 }
 
 // Reads bytes as a file and writes them back.

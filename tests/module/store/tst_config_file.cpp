@@ -66,7 +66,8 @@ void TestConfigFile::readLine()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("lines.txt");
     QVERIFY(writeBytes(path, input));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "r");
+    // Binary, as the store reads files: text mode would take the CR of CR LF away on Windows.
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     QVERIFY(file);
     QStringList got;
     char buffer[520];
@@ -433,7 +434,7 @@ void TestConfigFile::writtenFileComesBackIdentical()
     cfgSetValue(lines, "S", "short", "1");
     cfgSetValue(lines, "New", "spaced", "  a  b  ");
     QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
-    const QByteArray written = readBytes(QFile::decodeName(path));
+    const QByteArray written = writtenLines(readBytes(QFile::decodeName(path)));
     QVERIFY(written.contains(" = " + QByteArray(511, 'v') + " #" + QByteArray(511, 'c') + "\n"));
 
     lines = cfgReadFile(path.constData());
@@ -441,7 +442,7 @@ void TestConfigFile::writtenFileComesBackIdentical()
     cfgSetValue(lines, "S", "long", QByteArray(511, 'v').constData());
     cfgSetValue(lines, "S", "short", "1");
     QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
-    QCOMPARE(readBytes(QFile::decodeName(path)), written);
+    QCOMPARE(writtenLines(readBytes(QFile::decodeName(path))), written);
 }
 
 void TestConfigFile::newFileWithOneKey()
@@ -453,7 +454,7 @@ void TestConfigFile::newFileWithOneKey()
     cfgSetValue(lines, "MPA Settings", "audio_mode", "3");
     QCOMPARE(cfgWriteFile(lines, path.constData(), 1), 0);
     QCOMPARE(
-        readBytes(QFile::decodeName(path)),
+        writtenLines(readBytes(QFile::decodeName(path))),
         QByteArray("# config file\n\n[MPA Settings]\naudio_mode" + QByteArray(21, ' ') + " = 3\n"));
 }
 

@@ -565,6 +565,12 @@ void TestConfigValue::roundTripThroughFile()
 void TestConfigValue::numbersIgnoreTheLocale()
 {
     NumericLocaleGuard guard;
+#ifdef Q_OS_WIN
+    // The C runtime of Windows names its locales by language and country.
+    const char* const german = "German_Germany.1252";
+    if (!std::setlocale(LC_NUMERIC, german))
+        QB_MISSING_TOOL("no locale with a decimal comma is available");
+#else
     const char* const german = "de_DE.UTF-8";
     QTemporaryDir locales;
     QVERIFY(locales.isValid());
@@ -579,6 +585,7 @@ void TestConfigValue::numbersIgnoreTheLocale()
         if (!std::setlocale(LC_NUMERIC, german))
             QB_MISSING_TOOL("no locale with a decimal comma is available");
     }
+#endif
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     QCOMPARE(QByteArray(probe), QByteArray("0,5"));

@@ -26,14 +26,15 @@
 inline const QbModuleServices testModuleServices = {&MPAConfigLoad, &MPAConfigSave};
 inline const ModuleServicesScope testModuleServicesInForce(&testModuleServices);
 
-// The stand-in encoder library: found as qb_enc_mpa.so on the test's library path. The test
-// holds its own handle, so the library (and what it recorded) stays loaded across bindings.
+// The stand-in encoder library: found as qb_enc_mpa.so on the test's library path (on Windows as
+// qb_enc_mpa.dll beside the test's program, where the loader looks first). The test holds its own
+// handle, so the library (and what it recorded) stays loaded across bindings.
 class FakeEncoder
 {
 public:
     bool open()
     {
-        handle = qb::dynlib::open("qb_enc_mpa.so");
+        handle = qb::dynlib::open(qb::dynlib::libraryFileName("qb_enc_mpa"));
         if (!handle)
             return false;
         auto get = qb::dynlib::symbol<FakeEncoderControlFn>(handle, FAKE_ENCODER_CONTROL_SYMBOL);

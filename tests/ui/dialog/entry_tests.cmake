@@ -2,6 +2,15 @@
 # The dialog entry: results, both hosting modes, repeated calls and the native X11 parent.
 set(entry_dir ${CMAKE_CURRENT_LIST_DIR})
 
+qb_add_qtest(tst_dialog_entry SOURCES ${entry_dir}/tst_dialog_entry.cpp LIBS qb::ui_dialog qb::ui_libs
+             qb::ui_platform qb::module_api)
+
+# The rest drive the module from a child process without an application object, over native
+# X11 windows under a private X server (libxcb, xvfb-run): Linux's. On Windows the dialog over a
+# native window is tried by a Win32 host (tests/windows/win32_host*).
+if(WIN32)
+    return()
+endif()
 # A host without an application object: drives the built module from a child process.
 add_executable(dialog_entry_probe ${entry_dir}/dialog_entry_probe.cpp)
 target_link_libraries(dialog_entry_probe PRIVATE qb::warnings)
@@ -13,8 +22,6 @@ target_link_libraries(dialog_entry_probe PRIVATE qb::host_module Qt6::Widgets Qt
                       ${CMAKE_DL_LIBS})
 add_dependencies(dialog_entry_probe qb_config_mpa qb_enc_mpa qb_mpegin gui_mpa_localize)
 
-qb_add_qtest(tst_dialog_entry SOURCES ${entry_dir}/tst_dialog_entry.cpp LIBS qb::ui_dialog qb::ui_libs
-             qb::ui_platform qb::module_api)
 add_dependencies(tst_dialog_entry dialog_entry_probe)
 
 # Own-application mode and the native parent window, each in child processes (the latter under

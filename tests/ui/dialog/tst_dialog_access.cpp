@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -228,8 +229,12 @@ void DialogAccessTest::controlsAreNamed()
         QVERIFY2(labelled, "the list is not labelled by its label");
         QCOMPARE(QAccessible::queryAccessibleInterface(labelWidget)->text(QAccessible::Name),
                  spoken);
-        // The list's own name is the row it shows.
-        QCOMPARE(iface->text(QAccessible::Name), qobject_cast<QComboBox*>(widget)->currentText());
+        // The list's own name is the row it shows where the label relation carries the label
+        // (AT-SPI); Qt names it by its label where the screen readers have no such relation
+        // (Windows).
+        const bool namedByLabel = QSysInfo::kernelType() == QLatin1String("winnt");
+        QCOMPARE(iface->text(QAccessible::Name),
+                 namedByLabel ? spoken : qobject_cast<QComboBox*>(widget)->currentText());
         bool labels = false;
         QAccessibleInterface* labelIface = QAccessible::queryAccessibleInterface(labelWidget);
         for (const auto& [other, relation] : labelIface->relations(QAccessible::Labelled))

@@ -300,7 +300,8 @@ void DialogFilesTest::overwriteAnswer()
     QCOMPARE(dlg.overwriteQuestions,
              QStringList{QStringLiteral("Quillbarrow MPEG-1/2 Audio Encoder|File already "
                                         "exists.\nDo you want to overwrite it?")});
-    const QByteArray content = readAll(path);
+    // (Windows writes settings files with CRLF line ends.)
+    const QByteArray content = readAll(path).replace("\r\n", "\n");
     if (written) {
         // The file's other lines stay.
         QVERIFY(content.startsWith("# keep me\n"));
@@ -342,7 +343,9 @@ void DialogFilesTest::failedSaveIsReported()
     const QList<ColouredLine> lines = colouredLines(child<QTextEdit>(&dlg, "errorLog"));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].text, QStringLiteral("a warning"));
-    QCOMPARE(lines[1].text, QStringLiteral("The file %1 could not be saved.").arg(path));
+    // The file as the system writes its names (backslashes on Windows).
+    QCOMPARE(lines[1].text,
+             QStringLiteral("The file %1 could not be saved.").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(lines[1].color, QColor(235, 0, 0));
 }
 

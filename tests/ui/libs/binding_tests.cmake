@@ -23,6 +23,12 @@ target_link_libraries(binding_probe PRIVATE qb::ui_libs qb::module_api)
 set_target_properties(binding_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_TEST_OUTPUT_DIRECTORY}
                       SKIP_BUILD_RPATH ON)
 
+# The cases lay the stand-ins out on LD_LIBRARY_PATH for the probe, which has no run path: Linux's
+# search path. Windows takes a bare name from the module's and the program's folders only, which
+# the loader's companion search covers with the same probe (tests/loader).
+if(WIN32)
+    return()
+endif()
 qb_add_qtest(tst_binding SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_binding.cpp LIBS Qt6::Core)
 target_compile_definitions(tst_binding PRIVATE QB_DOUBLES_DIR="${doubles_dir}"
                            QB_PROBE_PATH="$<TARGET_FILE:binding_probe>")

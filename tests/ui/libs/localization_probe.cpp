@@ -21,8 +21,9 @@ QJsonArray loadedLibraries(const QStringList& folders)
 {
     QJsonArray loaded;
     for (const QString& folder : folders) {
-        const QString file = QDir(folder).filePath(QStringLiteral("gui_mpa_localize.so"));
-        if (qb::dynlib::isLoaded(QFile::encodeName(file).toStdString()))
+        const QString file = QDir(folder).filePath(
+            QString::fromStdString(qb::dynlib::libraryFileName("gui_mpa_localize")));
+        if (qb::dynlib::isLoaded(file.toUtf8().toStdString()))
             loaded.append(file);
     }
     return loaded;

@@ -11,9 +11,11 @@
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "build_files.h"
 #include "localization.h"
 #include "module_path.h"
 #include "user_language.h"
@@ -23,6 +25,14 @@ namespace {
 QString buildDir()
 {
     return QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR"));
+}
+
+// The probe takes the user's language from its environment (LANG), as a Linux session gives
+// it; on Windows the language is the account's (GetUserDefaultLangID), which no environment
+// of a child process changes.
+bool languageFromEnvironment()
+{
+    return QSysInfo::kernelType() != QLatin1String("winnt");
 }
 
 // Restores the application's library folders.
@@ -66,8 +76,9 @@ bool copyInto(const QString& file, const QString& folder)
     return QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName()));
 }
 
-const QString realLibrary = QStringLiteral("/lib/gui_mpa_localize.so");
-const QString standInLibrary = QStringLiteral("/tests/localize_double/gui_mpa_localize.so");
+const QString realLibrary = QStringLiteral("/lib/gui_mpa_localize" QB_LIBRARY_SUFFIX);
+const QString standInLibrary =
+    QStringLiteral("/tests/localize_double/gui_mpa_localize" QB_LIBRARY_SUFFIX);
 
 } // namespace
 
@@ -169,6 +180,8 @@ private slots:
     }
     void translationFromTheSecondFolder()
     {
+        if (!languageFromEnvironment())
+            QSKIP("the user's language does not follow a child's environment here");
         // The first folder has a localization library but no translation: it is not used.
         QFETCH(QString, lang);
         QFETCH(QString, qm);
@@ -185,7 +198,8 @@ private slots:
         QVERIFY(copyInto(buildDir() + realLibrary, first.path()));
         QVERIFY(copyInto(buildDir() + realLibrary, second.path()));
         QVERIFY(copyInto(buildDir() + "/lib/" + qm, second.path()));
-        const QString secondLibrary = QDir(second.path()).filePath("gui_mpa_localize.so");
+        const QString secondLibrary =
+            QDir(second.path()).filePath("gui_mpa_localize" QB_LIBRARY_SUFFIX);
 
         const QList<QJsonObject> runs =
             runProbe(languageEnvironment({{"LANG", lang}}), {first.path(), second.path()});
@@ -236,6 +250,8 @@ private slots:
 
     void translationWithoutLibraryStillTranslatesTheDialog()
     {
+        if (!languageFromEnvironment())
+            QSKIP("the user's language does not follow a child's environment here");
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QVERIFY(copyInto(buildDir() + "/lib/gui_mpa_de.qm", folder.path()));
@@ -260,6 +276,8 @@ private slots:
     }
     void libraryLanguageAndArgumentGuard()
     {
+        if (!languageFromEnvironment())
+            QSKIP("the user's language does not follow a child's environment here");
         // A stand-in library: the language number it is given shows in its answer, and its
         // translation that takes other arguments than the format is not used.
         QFETCH(QString, lang);

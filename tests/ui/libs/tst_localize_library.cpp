@@ -4,6 +4,7 @@
 #include <QLibrary>
 #include <QTest>
 
+#include "build_files.h"
 #include "enc_messages.h"
 #include "gui_mpa_localize.h"
 
@@ -11,7 +12,8 @@ class TestLocalizeLibrary : public QObject
 {
     Q_OBJECT
 
-    QLibrary library{QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) + "/lib/gui_mpa_localize.so"};
+    QLibrary library{QString::fromLocal8Bit(qgetenv("QB_BUILD_DIR")) +
+                     "/lib/gui_mpa_localize" QB_LIBRARY_SUFFIX};
     MPALocalizeSetLanguageFn setLanguage = nullptr;
     MPALocalizeConvertStrFn convert = nullptr;
 

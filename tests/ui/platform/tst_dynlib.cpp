@@ -3,6 +3,7 @@
 // whose names go beyond ASCII, symbols resolved, libraries freed, and every refusal a null.
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
@@ -20,7 +21,8 @@ std::wstring wide(const QString& text)
 // True while the library at path is loaded in this process.
 bool isLoaded(const QString& path)
 {
-    return qb::dynlib::isLoaded(QFile::encodeName(path).toStdString());
+    // The loader takes UTF-8 names on every system.
+    return qb::dynlib::isLoaded(path.toUtf8().toStdString());
 }
 
 } // namespace
@@ -32,7 +34,10 @@ class TestDynlib : public QObject
 private slots:
     void systemLibraryByName()
     {
-        // zlib, which the toolkit itself needs, found by its name alone.
+        // zlib, which the toolkit itself needs, found by its name alone (a system library of
+        // Linux; Windows has none of that name, and its search by name is the loader's test).
+        if (QSysInfo::kernelType() == QLatin1String("winnt"))
+            QSKIP("no zlib among the system's libraries");
         void* zlib = platformLoadLibrary(L"libz.so.1");
         QVERIFY(zlib);
         using Version = const char* (*)();
@@ -72,7 +77,7 @@ private slots:
         char out[4096];
         const int length = directory(out, sizeof out);
         QVERIFY(length > 0);
-        QCOMPARE(QString::fromUtf8(out, length), absolute);
+        QCOMPARE(QDir::fromNativeSeparators(QString::fromUtf8(out, length)), absolute);
         platformFreeLibrary(handle);
         QVERIFY(!isLoaded(copy));
     }

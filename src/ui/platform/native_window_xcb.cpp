@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "native_window.h"
 
-#if defined(__linux__) || defined(__unix__)
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -41,11 +40,3 @@ bool nativeWindowRect(void* connection, uint32_t window, NativeWindowRect* rect)
     std::free(origin);
     return true;
 }
-
-#else
-
-bool nativeWindowRect(void*, uint32_t, NativeWindowRect*)
-{
-    return false;
-}
-#endif
