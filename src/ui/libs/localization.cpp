@@ -28,7 +28,8 @@ QLibrary* localizationLibrary = nullptr;
 MPALocalizeConvertStrFn convertStr = nullptr;
 QString foundFolder;
 
-// Qt's translation of its own dialogs ("qtbase_de", "qtbase_ja") from the system's folder.
+// Qt's translation of its own dialogs ("qtbase_de", "qtbase_ja") from the system's folder, else
+// from the folders our own translations are searched in.
 void installToolkitTranslation(int primaryLanguage)
 {
     const char* code = primaryLanguage == MPA_LANGUAGE_GERMAN     ? "de"
@@ -39,8 +40,15 @@ void installToolkitTranslation(int primaryLanguage)
     if (!toolkitTranslator)
         toolkitTranslator = std::make_unique<QTranslator>();
     QCoreApplication::removeTranslator(toolkitTranslator.get());
-    if (toolkitTranslator->load(QStringLiteral("qtbase_") + QLatin1String(code),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString name = QStringLiteral("qtbase_") + QLatin1String(code);
+    bool loaded = toolkitTranslator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // A module shipped with its own Qt (the Windows archive) carries them beside itself.
+    for (const QString& folder : translationSearchFolders()) {
+        if (loaded)
+            break;
+        loaded = toolkitTranslator->load(name, folder);
+    }
+    if (loaded)
         QCoreApplication::installTranslator(toolkitTranslator.get());
 }
 
