@@ -138,6 +138,19 @@ def timed(cmd):
     return dt
 
 
+def timed_cpu(cmd):
+    """Wall time and CPU time (user + system, the process and its threads) of one run."""
+    t = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err = p.stderr.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    dt = time.perf_counter() - t
+    p.stderr.close()
+    if status:
+        raise RuntimeError("%s: %s" % (" ".join(cmd), err.decode().strip()))
+    return dt, usage.ru_utime + usage.ru_stime
+
+
 def peak_rss_kib(cmd):
     r = sh(["/usr/bin/time", "-v"] + cmd)
     if r.returncode:
@@ -243,15 +256,96 @@ def bench_speed(a, mpa, cfg, psy, ten, out, goals):
                                              spread([secs / t for t in times[k]], "{:.0f}"),
                                              spread(r)))
     out.append("")
-    one = statistics.median([t2 / t1 for t1, t2 in zip(times["ours, 1 job"], ref)])
-    goals.append(("one job at least as fast as the twolame command", one >= 1.0,
-                  "%.2f×" % one))
-    l1 = statistics.median([secs / t for t in times["ours, Layer I 384 kbit/s, 1 job"]])
-    goals.append(("Layer I at least 200× real time on one core", l1 >= 200.0, "%.0f×" % l1))
     for n in jobs_list:
         rn = statistics.median([t2 / t1 for t1, t2 in zip(times["ours, %d jobs" % n], ref)])
         goals.append(("%d jobs at least %.1f× the twolame command" % (n, 0.6 * n),
                       rn >= 0.6 * n, "%.2f×" % rn))
+
+
+def bench_one_core(a, mpa, cfg, psy, ten, out, goals):
+    """Ours (one job, Layer II and Layer I) and the twolame command pinned to one core each run
+    (taskset), so that our reading and writing threads share the core with the encoder: the
+    goals' figures. Wall and CPU time per run, the sides in a shuffled order in every round."""
+    cfg1 = os.path.join(os.path.dirname(cfg), "bench-l1.cfg")
+    enc = {"ours, 1 job": lambda i, o: [mpa, "encode", "--quiet", "--jobs", "1", "--settings",
+                                        cfg, i, o],
+           "twolame command": lambda i, o: ["twolame", "--quiet", "-b", str(KBPS), "-m", "s",
+                                            "-P", str(psy), i, o],
+           "ours, Layer I 384 kbit/s, 1 job": lambda i, o: [mpa, "encode", "--quiet", "--jobs",
+                                                            "1", "--settings", cfg1, i, o]}
+    pinned = shutil.which("taskset") is not None
+    cores = os.cpu_count() or 1
+
+    def pin(core):
+        return ["taskset", "-c", str(core)] if pinned else []
+
+    work = tempfile.mkdtemp(prefix="bench-encode-", dir="/dev/shm" if os.path.isdir("/dev/shm")
+                            else None)
+    wall = {k: [] for k in enc}
+    cpu = {k: [] for k in enc}
+    # Side by side: ours and the twolame command at the same time on two cores (swapped every
+    # round), so that both meet the same load from the rest of the machine.
+    pair = {"ours, 1 job": [], "twolame command": []}
+    other = a.core + 1 if a.core + 1 < cores else a.core - 1
+    try:
+        subprocess.run(["cat", ten], stdout=subprocess.DEVNULL, check=True)
+        for rnd in range(a.core_rounds):
+            order = list(enc)
+            random.shuffle(order)
+            for k in order:
+                w, c = timed_cpu(pin(a.core) + enc[k](ten, os.path.join(work, k[:4] + ".mp2")))
+                wall[k].append(w)
+                cpu[k].append(c)
+            if pinned and other >= 0:
+                started = time.perf_counter()
+                procs = {}
+                for i, k in enumerate(pair):
+                    core = (a.core, other)[(i + rnd) % 2]
+                    p = subprocess.Popen(pin(core) + enc[k](ten, os.path.join(work, "p%d.mp2" % i)),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    procs[p.pid] = k
+                while procs:
+                    pid, status, _ = os.wait4(-1, 0)
+                    if pid in procs:
+                        if status:
+                            raise RuntimeError("%s failed side by side" % procs[pid])
+                        pair[procs.pop(pid)].append(time.perf_counter() - started)
+            log("bench: encode on one core, round %d/%d" % (rnd + 1, a.core_rounds))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    secs = float(a.seconds)
+    out.append("### Speed on one core: the same input and settings, every run pinned to core %s\n"
+               % (a.core if pinned else "(none: taskset is missing)"))
+    out.append("%d rounds, shuffled order, each run under `taskset -c %s` (our reader and "
+               "writer threads share the one core with the encoder). Wall time and CPU time "
+               "(user + system) per run; ratios against the twolame command in the same round "
+               "(above 1: faster than twolame). Side by side: in each round also ours and the "
+               "twolame command at the same time, one on core %d and one on core %d (swapped "
+               "every round), so that both meet the same load from the rest of the machine.\n"
+               % (a.core_rounds, a.core, a.core, other))
+    out.append("| encoder | wall time s | × real time | CPU time s | twolame wall / its wall "
+               "| twolame CPU / its CPU | side by side: wall s | twolame wall / its wall |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    ref_w, ref_c = wall["twolame command"], cpu["twolame command"]
+    ref_p = pair["twolame command"]
+    for k in enc:
+        side = pair.get(k, [])
+        out.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            k, spread(wall[k]), spread([secs / t for t in wall[k]], "{:.0f}"), spread(cpu[k]),
+            spread([t2 / t1 for t1, t2 in zip(wall[k], ref_w)]),
+            spread([t2 / t1 for t1, t2 in zip(cpu[k], ref_c)]),
+            spread(side) if side else "–",
+            spread([t2 / t1 for t1, t2 in zip(side, ref_p)]) if side else "–"))
+    out.append("")
+    one = statistics.median([t2 / t1 for t1, t2 in zip(wall["ours, 1 job"], ref_w)])
+    goals.append(("one job at least as fast as the twolame command (one core)", one >= 1.0,
+                  "%.2f×" % one))
+    if ref_p:
+        both = statistics.median([t2 / t1 for t1, t2 in zip(pair["ours, 1 job"], ref_p)])
+        goals.append(("one job at least as fast as the twolame command (one core each, side "
+                      "by side)", both >= 1.0, "%.2f×" % both))
+    l1 = statistics.median([secs / t for t in wall["ours, Layer I 384 kbit/s, 1 job"]])
+    goals.append(("Layer I at least 200× real time on one core", l1 >= 200.0, "%.0f×" % l1))
 
 
 def bench_memory(a, mpa, cfg, inputs, out, goals):
@@ -409,6 +503,10 @@ def main():
     ap.add_argument("--jobs", default="")
     ap.add_argument("--short", action="store_true")
     ap.add_argument("--readme")
+    ap.add_argument("--core", type=int, help="the core of the one-core runs (default 2)")
+    ap.add_argument("--core-rounds", type=int, default=15)
+    ap.add_argument("--parts", default="speed,core,memory,quality,join",
+                    help="the parts to run, of speed,core,memory,quality,join")
     a = ap.parse_args()
     for cmd in ["sox", "soxi", "ffmpeg", "twolame", "madplay", "/usr/bin/time"]:
         need(cmd)
@@ -416,8 +514,12 @@ def main():
     a.jobs = [int(x) for x in a.jobs.split(",") if x] or sorted({min(4, cores), min(8, cores)})
     a.seconds = 20 if a.short else 600
     a.quality_seconds = 5 if a.short else 20
+    if a.core is None:
+        a.core = 2 if cores > 2 else 0
     if a.short:
         a.rounds = 2
+        a.core_rounds = 2
+    parts = set(a.parts.split(","))
     mpa = os.path.join(a.build, "bin", "mpa-config")
     media = os.path.join(a.media, "encode")
     os.makedirs(media, exist_ok=True)
@@ -433,19 +535,28 @@ def main():
                time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), os.uname().nodename, cores,
                "short" if a.short else "full", " --short" if a.short else "")]
     goals = []
-    bench_speed(a, mpa, cfg, psy, long_in, out, goals)
-    mem_inputs = [("%d s" % a.seconds, long_in)]
-    if not a.short:
-        mem_inputs.append(("60 min", make_long(media, long_in, 60)))
-    log("bench: encode memory")
-    bench_memory(a, mpa, cfg, mem_inputs, out, goals)
-    log("bench: encode quality")
-    bench_quality(a, mpa, cfg, psy, signals, out)
-    bench_layers(a, mpa, signals, out)
-    bench_quality_table(mpa, os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                        media, a.short, out)
-    log("bench: parallel join")
-    bench_join(a, mpa, media, long_in, out)
+    if "speed" in parts:
+        bench_speed(a, mpa, cfg, psy, long_in, out, goals)
+    if "core" in parts:
+        cfg1 = os.path.join(media, "bench-l1.cfg")
+        write_cfg(mpa, cfg1, audio_type=0, audio_frequency=RATE, audio_mode=0, audio_layer=1,
+                  psych_model=psy, audio_bitrate=12)
+        bench_one_core(a, mpa, cfg, psy, long_in, out, goals)
+    if "memory" in parts:
+        mem_inputs = [("%d s" % a.seconds, long_in)]
+        if not a.short:
+            mem_inputs.append(("60 min", make_long(media, long_in, 60)))
+        log("bench: encode memory")
+        bench_memory(a, mpa, cfg, mem_inputs, out, goals)
+    if "quality" in parts:
+        log("bench: encode quality")
+        bench_quality(a, mpa, cfg, psy, signals, out)
+        bench_layers(a, mpa, signals, out)
+        bench_quality_table(mpa, os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                            media, a.short, out)
+    if "join" in parts:
+        log("bench: parallel join")
+        bench_join(a, mpa, media, long_in, out)
     out.append("### Goals\n")
     out.append("| goal | result | |")
     out.append("|---|---|---|")

@@ -122,10 +122,40 @@ private:
     bool closed_ = false;
 };
 
+// Frames of the input in the type it gives them (PcmInput::shorts()): only that vector is sized.
 struct PcmBlock
 {
-    std::vector<float> samples;
+    std::vector<float> f32;
+    std::vector<int16_t> s16;
     int64_t frames = 0; // 0: the end of the input, -1: a read error
+
+    void size(const PcmInput& input, int64_t count, int channels)
+    {
+        const auto values = static_cast<std::size_t>(count * channels);
+        if (input.shorts())
+            s16.resize(values);
+        else
+            f32.resize(values);
+    }
+    int64_t read(PcmInput& input, int64_t count)
+    {
+        return input.shorts() ? input.read(s16.data(), count) : input.read(f32.data(), count);
+    }
+    int32_t feed(const EncoderLibrary& lib, MPAEncoder* encoder, int64_t count, uint8_t* out,
+                 std::size_t room) const
+    {
+        const bool shorts = !s16.empty();
+        return lib.feed(encoder, shorts ? static_cast<const void*>(s16.data()) : f32.data(),
+                        shorts ? MPA_PCM_S16 : MPA_PCM_F32, static_cast<int32_t>(count), out,
+                        static_cast<int32_t>(room));
+    }
+};
+
+// Encoder output of one block: bytes holds the room for a block, size what was written.
+struct OutBlock
+{
+    std::vector<uint8_t> bytes;
+    std::size_t size = 0;
 };
 
 constexpr std::size_t kPipelineDepth = 4; // blocks in flight each way
@@ -140,12 +170,13 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
     const EncoderLibrary& lib = *job.library;
     const std::size_t room = outputRoom(lib, encoder, kPipelineBlockFrames);
     Handover<PcmBlock> filled(kPipelineDepth), emptied(kPipelineDepth + 1);
-    Handover<std::vector<uint8_t>> toWrite(kPipelineDepth), written(kPipelineDepth + 1);
+    Handover<OutBlock> toWrite(kPipelineDepth), written(kPipelineDepth + 1);
     for (std::size_t i = 0; i < kPipelineDepth; ++i) {
         PcmBlock b;
-        b.samples.resize(static_cast<std::size_t>(kPipelineBlockFrames * job.info.channels));
+        b.size(input, kPipelineBlockFrames, job.info.channels);
         emptied.push(b);
-        std::vector<uint8_t> out(room);
+        OutBlock out;
+        out.bytes.resize(room);
         written.push(out);
     }
     std::string readError, writeError;
@@ -153,7 +184,7 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
     std::thread reader([&] {
         PcmBlock b;
         while (emptied.pop(b)) {
-            b.frames = input.read(b.samples.data(), kPipelineBlockFrames);
+            b.frames = b.read(input, kPipelineBlockFrames);
             if (b.frames < 0)
                 readError = input.error();
             const bool last = b.frames <= 0;
@@ -163,12 +194,11 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
         filled.close();
     });
     std::thread writer([&] {
-        std::vector<uint8_t> bytes;
-        while (toWrite.pop(bytes)) {
-            if (!writeFailed && !output.write(bytes.data(), bytes.size(), writeError))
+        OutBlock out;
+        while (toWrite.pop(out)) {
+            if (!writeFailed && !output.write(out.bytes.data(), out.size, writeError))
                 writeFailed = true;
-            bytes.resize(room);
-            written.push(bytes);
+            written.push(out);
         }
     });
     auto finish = [&](bool ok) {
@@ -187,7 +217,7 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
 
     int64_t done = 0;
     PcmBlock b;
-    std::vector<uint8_t> out;
+    OutBlock out;
     for (;;) {
         if (!filled.pop(b) || b.frames < 0) {
             error = b.frames < 0 ? readError : "input: the reader stopped";
@@ -197,15 +227,12 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
             break;
         if (!written.pop(out))
             return finish(false);
-        out.resize(room);
-        const int32_t n =
-            lib.feed(encoder, b.samples.data(), MPA_PCM_F32, static_cast<int32_t>(b.frames),
-                     out.data(), static_cast<int32_t>(out.size()));
+        const int32_t n = b.feed(lib, encoder, b.frames, out.bytes.data(), room);
         if (n < 0) {
             error = std::string("encoder: ") + encoderErrorText(n);
             return finish(false);
         }
-        out.resize(static_cast<std::size_t>(n));
+        out.size = static_cast<std::size_t>(n);
         done += b.frames;
         if (!toWrite.push(out) || !emptied.push(b))
             return finish(false);
@@ -215,13 +242,12 @@ bool encodeSingle(const EncodeJob& job, MPAEncoder* encoder, PcmInput& input, Ou
         return finish(true); // which answers the write's error
     if (!written.pop(out))
         return finish(false);
-    out.resize(room);
-    const int32_t n = lib.flush(encoder, out.data(), static_cast<int32_t>(out.size()));
+    const int32_t n = lib.flush(encoder, out.bytes.data(), static_cast<int32_t>(room));
     if (n < 0) {
         error = std::string("encoder: ") + encoderErrorText(n);
         return finish(false);
     }
-    out.resize(static_cast<std::size_t>(n));
+    out.size = static_cast<std::size_t>(n);
     toWrite.push(out);
     return finish(true);
 }
@@ -292,14 +318,15 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
     }
     if (!input.start(info.channels, info.sample_rate, primeStart * fs, r.error))
         return r;
-    std::vector<float> pcm(static_cast<std::size_t>(kBlockFrames * info.channels));
+    PcmBlock pcm;
+    pcm.size(input, kBlockFrames, info.channels);
     std::vector<uint8_t> out(outputRoom(lib, encoder));
     FrameList frames;
     int64_t want = last ? INT64_MAX : (endFrame - primeStart) * fs;
     int64_t fed = 0;
     bool ended = false;
     while (fed < want) {
-        const int64_t got = input.read(pcm.data(), std::min(kBlockFrames, want - fed));
+        const int64_t got = pcm.read(input, std::min(kBlockFrames, want - fed));
         if (got < 0) {
             r.error = input.error();
             return r;
@@ -308,8 +335,7 @@ ChunkResult encodeChunk(const EncodeJob& job, const ChunkPlan& plan, int64_t ind
             ended = true;
             break;
         }
-        rc = lib.feed(encoder, pcm.data(), MPA_PCM_F32, static_cast<int32_t>(got), out.data(),
-                      static_cast<int32_t>(out.size()));
+        rc = pcm.feed(lib, encoder, got, out.data(), out.size());
         if (rc < 0)
             break;
         frames.add(out.data(), static_cast<std::size_t>(rc), info);

@@ -50,6 +50,7 @@ bool PcmInput::open(const std::string& path, std::string& error)
     }
     channels_ = info.channels;
     rate_ = info.samplerate;
+    format_ = info.format;
     seekable_ = info.seekable != 0 && path != "-";
     // A stream on a pipe reports a huge or zero length; only a seekable file's length holds.
     frames_ = seekable_ ? info.frames : -1;
@@ -71,6 +72,9 @@ bool PcmInput::start(int outChannels, int outRate, int64_t start, std::string& e
 {
     outChannels_ = outChannels;
     outRate_ = outRate;
+    // 16-bit PCM taken as it is, or spread from mono; folding and resampling work on floats.
+    shorts_ = (format_ & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && !resampling() &&
+              (channels_ == outChannels_ || channels_ == 1);
     closeResampler();
     pending_.clear();
     pendingAt_ = 0;
@@ -117,19 +121,28 @@ int64_t PcmInput::outputFrames() const
     return resampling() ? (frames_ * outRate_ + rate_ / 2) / rate_ : frames_;
 }
 
+bool PcmInput::readFailed(int64_t got)
+{
+    if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
+        error_ = std::string("read error: ") + sf_strerror(file_);
+        return true;
+    }
+    return false;
+}
+
 // Reads up to count input frames, folded to the output's channels, into mixed.
 int64_t PcmInput::readInput(float* mixed, int64_t count)
 {
+    if (channels_ == outChannels_) {
+        const sf_count_t got = sf_readf_float(file_, mixed, count);
+        return readFailed(got) ? -1 : got;
+    }
     raw_.resize(static_cast<std::size_t>(count * channels_));
     const sf_count_t got = sf_readf_float(file_, raw_.data(), count);
-    if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
-        error_ = std::string("read error: ") + sf_strerror(file_);
+    if (readFailed(got))
         return -1;
-    }
     const float* in = raw_.data();
-    if (channels_ == outChannels_) {
-        std::copy(in, in + got * channels_, mixed);
-    } else if (outChannels_ == 1) {
+    if (outChannels_ == 1) {
         for (sf_count_t i = 0; i < got; ++i) {
             float sum = 0;
             for (int c = 0; c < channels_; ++c)
@@ -140,6 +153,25 @@ int64_t PcmInput::readInput(float* mixed, int64_t count)
         for (sf_count_t i = 0; i < got; ++i)
             mixed[2 * i] = mixed[2 * i + 1] = in[i];
     }
+    return got;
+}
+
+int64_t PcmInput::read(int16_t* out, int64_t count)
+{
+    if (!shorts_) {
+        error_ = "read error: this input gives floats";
+        return -1;
+    }
+    if (channels_ == outChannels_) {
+        const sf_count_t got = sf_readf_short(file_, out, count);
+        return readFailed(got) ? -1 : got;
+    }
+    raw16_.resize(static_cast<std::size_t>(count));
+    const sf_count_t got = sf_readf_short(file_, raw16_.data(), count);
+    if (readFailed(got))
+        return -1;
+    for (sf_count_t i = 0; i < got; ++i)
+        out[2 * i] = out[2 * i + 1] = raw16_[static_cast<std::size_t>(i)];
     return got;
 }
 

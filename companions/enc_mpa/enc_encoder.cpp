@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The encoding interface of qb_enc_mpa (protocol in qb_enc_mpa.h): the settings check decides,
-// the input is gathered into whole frames of float PCM, and the layer's encoder writes them.
+// the input is gathered into whole frames in the sample type of the layer's encoder, which writes
+// them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,12 +24,27 @@ struct MPAEncoder
     int32_t frameSamples = 0;
     int32_t frameBytes = 0;
     int32_t largestFrame = 0; // frameBytes and the padding slot
-    std::vector<float> frame; // frameSamples * channels, interleaved
-    int32_t filled = 0;       // sample frames gathered in frame
+    // frameSamples * channels, interleaved: frame16 for a back end that takes 16-bit samples,
+    // else frame.
+    std::vector<float> frame;
+    std::vector<int16_t> frame16;
+    int32_t filled = 0; // sample frames gathered
+    bool s16 = false;   // the back end takes 16-bit samples
     bool flushed = false;
 };
 
 namespace qb::enc {
+
+int32_t Backend::encodeFrame(const float*, uint8_t*, int32_t)
+{
+    return MPA_ENC_ERR_INTERNAL;
+}
+
+int32_t Backend::encodeFrameS16(const int16_t*, uint8_t*, int32_t)
+{
+    return MPA_ENC_ERR_INTERNAL;
+}
+
 namespace {
 
 EncoderParams paramsOf(const MPASettings& s)
@@ -67,9 +83,37 @@ int64_t maxOutput(const MPAEncoder& e, int64_t frames)
 
 int32_t emitFrame(MPAEncoder& e, uint8_t* out, int32_t room)
 {
-    const int32_t n = e.backend->encodeFrame(e.frame.data(), out, room);
+    const int32_t n = e.s16 ? e.backend->encodeFrameS16(e.frame16.data(), out, room)
+                            : e.backend->encodeFrame(e.frame.data(), out, room);
     e.filled = 0;
     return n;
+}
+
+// Copies values samples of the caller's format into the frame at sample value offset at.
+void gather(MPAEncoder& e, const void* pcm, int32_t format, int64_t from, int32_t values,
+            std::size_t at)
+{
+    if (format == MPA_PCM_S16) {
+        const int16_t* in = static_cast<const int16_t*>(pcm) + from;
+        if (e.s16) {
+            std::memcpy(e.frame16.data() + at, in, static_cast<std::size_t>(values) * 2);
+        } else {
+            float* dst = e.frame.data() + at;
+            for (int32_t i = 0; i < values; ++i)
+                dst[i] = in[i] * (1.0f / 32768.0f);
+        }
+    } else {
+        const float* in = static_cast<const float*>(pcm) + from;
+        if (e.s16) {
+            int16_t* dst = e.frame16.data() + at;
+            for (int32_t i = 0; i < values; ++i)
+                dst[i] = toS16(clampSample(in[i]));
+        } else {
+            float* dst = e.frame.data() + at;
+            for (int32_t i = 0; i < values; ++i)
+                dst[i] = clampSample(in[i]);
+        }
+    }
 }
 
 } // namespace
@@ -103,13 +147,18 @@ QB_EXPORT int32_t mpaEncoderOpen(MPAGetResourceFn get_resource, const MPASetting
     e->frameBytes = size.bytes;
     e->largestFrame = size.bytes + size.paddingBytes;
     try {
-        e->frame.assign(static_cast<size_t>(e->frameSamples) * p.channels, 0.0f);
         e->backend = p.layer == 1 ? makeLayer1Encoder(p) : makeLayer2Encoder(p);
+        if (!e->backend)
+            return MPA_ENC_ERR_INTERNAL;
+        e->s16 = e->backend->takesS16();
+        const size_t values = static_cast<size_t>(e->frameSamples) * p.channels;
+        if (e->s16)
+            e->frame16.assign(values, 0);
+        else
+            e->frame.assign(values, 0.0f);
     } catch (const std::bad_alloc&) {
         return MPA_ENC_ERR_MEMORY;
     }
-    if (!e->backend)
-        return MPA_ENC_ERR_INTERNAL;
     *encoder = e.release();
     return 0;
 }
@@ -156,21 +205,12 @@ QB_EXPORT int32_t mpaEncoderFeed(MPAEncoder* encoder, const void* pcm, int32_t f
         return MPA_ENC_ERR_BUFFER;
 
     const int32_t channels = e.params.channels;
-    const auto* s16 = static_cast<const int16_t*>(pcm);
-    const auto* f32 = static_cast<const float*>(pcm);
     int32_t written = 0;
     int64_t at = 0; // sample values taken
     for (int32_t left = frames; left > 0;) {
         const int32_t take = std::min(left, e.frameSamples - e.filled);
-        float* dst = e.frame.data() + static_cast<size_t>(e.filled) * channels;
         const int32_t values = take * channels;
-        if (format == MPA_PCM_S16) {
-            for (int32_t i = 0; i < values; ++i)
-                dst[i] = s16[at + i] * (1.0f / 32768.0f);
-        } else {
-            for (int32_t i = 0; i < values; ++i)
-                dst[i] = clampSample(f32[at + i]);
-        }
+        gather(e, pcm, format, at, values, static_cast<size_t>(e.filled) * channels);
         at += values;
         left -= take;
         e.filled += take;
@@ -198,8 +238,11 @@ QB_EXPORT int32_t mpaEncoderFlush(MPAEncoder* encoder, uint8_t* out, int32_t out
     }
     if (out_size < e.largestFrame)
         return MPA_ENC_ERR_BUFFER;
-    const size_t used = static_cast<size_t>(e.filled) * e.params.channels;
-    std::fill(e.frame.begin() + static_cast<std::ptrdiff_t>(used), e.frame.end(), 0.0f);
+    const auto used = static_cast<std::ptrdiff_t>(e.filled) * e.params.channels;
+    if (e.s16)
+        std::fill(e.frame16.begin() + used, e.frame16.end(), int16_t(0));
+    else
+        std::fill(e.frame.begin() + used, e.frame.end(), 0.0f);
     const int32_t n = emitFrame(e, out, out_size);
     e.flushed = true;
     return n;

@@ -6,8 +6,9 @@
 // Bit allocation: the subband (and channel) of the smallest mask-to-noise ratio
 // (SNR of its quantiser - SMR) gets the next step while the frame has bits for it, until no step
 // fits; once every field is 3 dB above its mask, the MNR is weighed by the subband's share of
-// critical bands (see priority). Dual channel shares the frame's bits between the channels like
-// stereo.
+// critical bands (see priority). A field whose quantisation noise lies below an absolute floor
+// (kNoiseFloorDb) takes no more steps, whatever the model's mask. Dual channel shares the frame's
+// bits between the channels like stereo.
 // Joint stereo is chosen frame by frame (ISO/IEC 11172-3 2.4.2.3 allows plain stereo frames in a
 // joint stereo stream): a frame in which every subband of both channels can reach its SMR with
 // the frame's bits is written as plain stereo. Only where the bits run short are the subbands
@@ -270,6 +271,33 @@ private:
         return mnr < kMaskMargin ? mnr - 1000.0f : mnr - bandShareDb_[sb];
     }
 
+    // The floor under which a field's quantisation noise takes no more bits, in the model's
+    // units (a full-scale sine at 96 dB): 106 dB below full scale, under the threshold in quiet
+    // at every frequency (whose least is about -5 dB, near 3.3 kHz) and near a 16-bit input's
+    // own rounding noise in one subband (-98 dB over the whole band, 15 dB less in one of 32).
+    // Without it the bits left after masking went on coding that rounding noise in silent
+    // subbands, while a loud tone above 16 kHz, where the threshold in quiet climbs past 100 dB
+    // and the model calls anything inaudible, got none: a sweep at 384 kbit/s came back at
+    // 27 dB SNR (its frames above 18 kHz at 1 to 20 dB).
+    static constexpr float kNoiseFloorDb = -10.0f;
+
+    // The level of a field from its scale factor in the model's units: 2^(1 - i/3) at 96 dB for
+    // 1.0.
+    static float levelDb(int scaleFactorIndex)
+    {
+        constexpr float kDbPerIndex = 6.0206f / 3.0f; // 20 log10(2) / 3
+        return 96.0f + 6.0206f - kDbPerIndex * static_cast<float>(scaleFactorIndex);
+    }
+
+    // The key of a field at allocation a: gone when its noise is under the floor.
+    uint64_t keyAt(int leaf, int a, float smr, float level) const
+    {
+        const float snr = qb::dsp::kLayer1Snr[a];
+        if (level - snr < kNoiseFloorDb)
+            return kGone;
+        return keyOf(priority(snr - smr, leaf / 2), leaf);
+    }
+
     float smrOf(int ch, int sb, int bound) const
     {
         return sb >= bound ? std::max(smr_[0][sb], smr_[1][sb]) : smr_[ch][sb];
@@ -279,16 +307,17 @@ private:
     {
         std::memset(alloc_, 0, sizeof alloc_);
         int32_t left = budget - allocationFieldBits(bound, channels_);
-        float smr[kFields];
+        float smr[kFields], level[kFields];
         uint64_t tree[2 * kFields]; // tree[1] the root, tree[kFields + leaf] the leaves
         for (int sb = 0; sb < kSubbands; ++sb) {
             const int fields = sb >= bound ? 1 : channels_;
             for (int ch = 0; ch < 2; ++ch) {
                 const int leaf = sb * 2 + ch;
                 smr[leaf] = smrOf(ch, sb, bound);
-                tree[kFields + leaf] =
-                    ch < fields ? keyOf(priority(qb::dsp::kLayer1Snr[0] - smr[leaf], sb), leaf)
-                                : kGone;
+                // An intensity field's noise reaches each channel at that channel's scale.
+                level[leaf] =
+                    levelDb(sb >= bound ? std::min(scf_[0][sb], scf_[1][sb]) : scf_[ch][sb]);
+                tree[kFields + leaf] = ch < fields ? keyAt(leaf, 0, smr[leaf], level[leaf]) : kGone;
             }
         }
         for (int n = kFields - 1; n >= 1; --n)
@@ -304,7 +333,7 @@ private:
                 left -= cost;
                 ++a;
                 if (a < qb::dsp::kLayer1MaxAllocation)
-                    key = keyOf(priority(qb::dsp::kLayer1Snr[a] - smr[leaf], sb), leaf);
+                    key = keyAt(leaf, a, smr[leaf], level[leaf]);
             }
             // Up the path with the winner so far in a register: each level reads only the
             // sibling.

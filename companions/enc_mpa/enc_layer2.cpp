@@ -87,15 +87,20 @@ public:
         // Padding slots where the frame length is not whole (44.1 and 22.05 kHz): the library
         // pads the frames that keep the average bitrate exact, as ISO/IEC 11172-3 2.4.3.1 asks.
         ok = ok && twolame_set_padding(options_, TWOLAME_PAD_ALL) == 0;
-        // Full-scale floats stay full scale (the library multiplies them by 32768).
+        // The samples as given, unscaled.
         ok = ok && twolame_set_scale(options_, 1.0f) == 0;
         quietFirstFrame_ = p.psychModel == 2;
         return ok && twolame_init_params(options_) == 0;
     }
 
+    // The library keeps 16-bit samples and rounds float input to them itself
+    // (twolame_encode_buffer_float32_interleaved: lrintf(x * 32768), clipped), one call per
+    // sample; the frame comes already rounded the same way (toS16), so the library only copies.
+    bool takesS16() const override { return true; }
+
     // The library wants room for more than one frame: it writes into a buffer of its own size,
     // and the frame goes to out when it fits.
-    int32_t encodeFrame(const float* pcm, uint8_t* out, int32_t outSize) override
+    int32_t encodeFrameS16(const int16_t* pcm, uint8_t* out, int32_t outSize) override
     {
         int n = 0;
         if (quietFirstFrame_) {
@@ -115,10 +120,10 @@ public:
     }
 
 private:
-    int encodeBuffer(const float* pcm)
+    int encodeBuffer(const int16_t* pcm)
     {
-        return twolame_encode_buffer_float32_interleaved(options_, pcm, TWOLAME_SAMPLES_PER_FRAME,
-                                                         buffer_, sizeof buffer_);
+        return twolame_encode_buffer_interleaved(options_, pcm, TWOLAME_SAMPLES_PER_FRAME, buffer_,
+                                                 sizeof buffer_);
     }
 
     twolame_options* options_ = nullptr;

@@ -214,6 +214,8 @@ private Q_SLOTS:
     void settingsTable();
     void parallelJoinMatchesOneJob_data();
     void parallelJoinMatchesOneJob();
+    void sampleFormatsAgree_data();
+    void sampleFormatsAgree();
     void pipesAndDefaults();
     void likeMedia();
     void refusedSettings_data();
@@ -466,6 +468,64 @@ void TestEncode::parallelJoinMatchesOneJob()
     QVERIFY(!x.isEmpty());
     QCOMPARE(y.size(), x.size());
     QVERIFY(x == y);
+}
+
+void TestEncode::sampleFormatsAgree_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<int>("inputChannels");
+    // 16-bit input is read and fed as 16-bit samples where it needs no folding (a spread mono
+    // input too), the others as floats; Layer II takes 16-bit samples, Layer I floats.
+    QTest::newRow("II stereo 224") << 2 << 0 << 11 << 2;
+    QTest::newRow("II stereo 224, mono input spread") << 2 << 0 << 11 << 1;
+    QTest::newRow("II mono 96, stereo input folded") << 2 << 3 << 6 << 2;
+    QTest::newRow("II joint 192") << 2 << 1 << 10 << 2;
+    QTest::newRow("I stereo 384") << 1 << 0 << 12 << 2;
+    QTest::newRow("I mono 192, mono input") << 1 << 3 << 6 << 1;
+}
+
+// The same samples as a 16-bit, a 24-bit and a float WAV file give the same stream.
+void TestEncode::sampleFormatsAgree()
+{
+    QFETCH(int, layer);
+    QFETCH(int, mode);
+    QFETCH(int, bitrate);
+    QFETCH(int, inputChannels);
+    QTemporaryDir dir;
+    MPASettings s;
+    std::memset(&s, 0, sizeof s);
+    s.audio_frequency = 48000;
+    library_.defaults(&s, MPA_PRESET_MPEG1);
+    s.audio_layer = layer;
+    s.audio_mode = mode;
+    s.audio_bitrate = bitrate;
+    QVERIFY(library_.accepts(s));
+    const QString cfg = dir.filePath("s.cfg");
+    QVERIFY(writeSettings(cfg, s));
+    const QString wav16 = dir.filePath("in16.wav");
+    QVERIFY(makeWav(wav16, 48000, inputChannels, 48000 + 700));
+    QByteArray first;
+    for (const QStringList& format : {QStringList{"-b", "16"}, QStringList{"-b", "24"},
+                                      QStringList{"-e", "float", "-b", "32"}}) {
+        QString wav = wav16;
+        if (format[1] != "16") {
+            wav = dir.filePath("in" + format.last() + ".wav");
+            QCOMPARE(run(tool("sox"), QStringList{wav16} + format + QStringList{wav}).code, 0);
+        }
+        const QString out = dir.filePath("out" + format.last() + ".mpa");
+        const Run r = mpaConfig({"encode", "--quiet", "--jobs", "1", "--settings", cfg, wav, out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.isEmpty());
+        if (first.isEmpty())
+            first = bytes;
+        else
+            QVERIFY2(bytes == first, qPrintable(format.join(' ')));
+    }
 }
 
 // Standard input to standard output, the MPEG-1 defaults when no settings are given, and the

@@ -134,13 +134,16 @@ uint16_t layer1Crc(const uint8_t* frame, int channels, int bound)
 }
 
 // A test signal: a sine per channel (1 kHz left, 2.5 kHz right) at half scale.
-std::vector<float> sine(int frames, int channels, int hz, double f0 = 1000.0)
+// A sine of f0 in the left (or only) channel and of f1 (default 2.5 f0) in the right.
+std::vector<float> sine(int frames, int channels, int hz, double f0 = 1000.0, double f1 = 0.0)
 {
     std::vector<float> pcm(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < channels; ++c) {
+            const double f = c == 0 ? f0 : (f1 > 0.0 ? f1 : 2.5 * f0);
             pcm[static_cast<size_t>(i) * channels + c] =
-                static_cast<float>(0.5 * std::sin(2.0 * M_PI * f0 * (1.0 + 1.5 * c) * i / hz));
+                static_cast<float>(0.5 * std::sin(2.0 * M_PI * f * i / hz));
+        }
     }
     return pcm;
 }
@@ -516,26 +519,38 @@ private slots:
     // 384 kbit/s and more reaches what the standard's filterbank pair allows (measured 83 to
     // 87 dB: the window table's nine printed decimals set that limit), so its bound is 80 dB;
     // the others lie well below what was measured (Layer II through libtwolame: about 85 dB).
+    // Tones above 16 kHz lie where the threshold in quiet climbs past 100 dB and the model
+    // calls them inaudible; at these rates the bits to code them are there all the same
+    // (measured 80 to 86 dB; an allocation that spent them on silent subbands gave 30 and 9 dB).
     void sineQuality_data()
     {
         QTest::addColumn<Setup>("setup");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
         QTest::addColumn<double>("minimum");
-        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 80.0;
-        QTest::newRow("L1 384 stereo 48 kHz model 2") << s(48000, 1, 0, 12).psy(2) << 80.0;
-        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 80.0;
-        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 75.0;
-        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 75.0;
-        QTest::newRow("L2 384 stereo 48 kHz") << s(48000, 2, 0, 14) << 60.0;
-        QTest::newRow("L2 192 stereo 48 kHz") << s(48000, 2, 0, 10) << 40.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 1") << s(48000, 1, 0, 12) << 1e3 << 2.5e3 << 80.0;
+        QTest::newRow("L1 384 stereo 48 kHz model 2")
+            << s(48000, 1, 0, 12).psy(2) << 1e3 << 2.5e3 << 80.0;
+        QTest::newRow("L1 448 joint 44.1 kHz") << s(44100, 1, 1, 14) << 1e3 << 2.5e3 << 80.0;
+        QTest::newRow("L1 192 mono 32 kHz") << s(32000, 1, 3, 6) << 1e3 << 2.5e3 << 75.0;
+        QTest::newRow("LSF L1 256 stereo 24 kHz") << s(24000, 1, 0, 14) << 1e3 << 2.5e3 << 75.0;
+        QTest::newRow("L1 384 stereo 48 kHz, tones at 19 and 17.5 kHz")
+            << s(48000, 1, 0, 12) << 19e3 << 17.5e3 << 75.0;
+        QTest::newRow("L1 256 stereo 48 kHz model 2, tones at 19.6 and 16.2 kHz")
+            << s(48000, 1, 0, 8).psy(2) << 19.6e3 << 16.2e3 << 75.0;
+        QTest::newRow("L2 384 stereo 48 kHz") << s(48000, 2, 0, 14) << 1e3 << 2.5e3 << 60.0;
+        QTest::newRow("L2 192 stereo 48 kHz") << s(48000, 2, 0, 10) << 1e3 << 2.5e3 << 40.0;
     }
 
     void sineQuality()
     {
         QFETCH(Setup, setup);
+        QFETCH(double, left);
+        QFETCH(double, right);
         QFETCH(double, minimum);
         const int channels = setup.channels();
         const int frames = setup.frequency; // one second
-        const std::vector<float> pcm = sine(frames, channels, setup.frequency);
+        const std::vector<float> pcm = sine(frames, channels, setup.frequency, left, right);
         const Encoded r = encode(api, setup, pcm.data(), MPA_PCM_F32, frames);
         QVERIFY(r.ok);
         const QString file = write("quality.mpa", r.bytes);
