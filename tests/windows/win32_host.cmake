@@ -14,4 +14,4 @@ add_test(NAME qb_wine_win32_host
                  ${PROJECT_SOURCE_DIR}/examples/settings.cfg)
 set_tests_properties(qb_wine_win32_host PROPERTIES TIMEOUT 300 LABELS wine SKIP_RETURN_CODE 77
                      ENVIRONMENT "WINEPREFIX=${QB_WINE_PREFIX};WINEDEBUG=-all"
-                     FIXTURES_REQUIRED qb_wine_prefix)
+                     FIXTURES_REQUIRED qb_wine_prefix RESOURCE_LOCK qb_wine_x11)

@@ -6,14 +6,17 @@
 # (or, for a Qt plugin, beside the module) or Windows's own, and that the unpacked files run
 # under wine with no WINEPATH and nothing else of the build or the cache in reach: a host in a
 # folder of its own loads the module by full path, saves, loads and imports, and mpa-config.exe
-# (when the build has it) answers info and check.
-#   zip_package.sh BUILD_DIR WINE OBJDUMP MINGW_IMPORT_DIR HOST_EXE
+# (when the build has it) answers info, check and encode; with WIN32_HOST_EXE, the dialog from the
+# unpacked module over that host's window (win32_host.sh).
+#   zip_package.sh BUILD_DIR WINE OBJDUMP MINGW_IMPORT_DIR HOST_EXE [WIN32_HOST_EXE SETTINGS_CFG]
 set -euo pipefail
 build=$1
 wine=$2
 objdump=$3
 import_dir=$4
 host_exe=$5
+win32_host=${6:-}
+win32_settings=${7:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -114,5 +117,10 @@ if [ -f "$top/bin/mpa-config.exe" ]; then
         fail "mpa-config encode"
     [ -s out.mp2 ] || fail "encode wrote no stream"
     echo "encode: $(stat -c %s out.mp2) bytes"
+fi
+if [ -n "$win32_host" ]; then
+    [ -f "$top/lib/qb_config_mpa_ui.dll" ] || fail "the ZIP has no dialog library"
+    bash "$(dirname "$0")/win32_host.sh" "$wine" "$win32_host" "$top/lib/qb_config_mpa.dll" \
+        "$win32_settings" || fail "the dialog from the unpacked ZIP"
 fi
 echo "The unpacked ZIP works on its own"
