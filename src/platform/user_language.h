@@ -13,4 +13,7 @@ namespace qb::platform {
 // ISO 639-1 code.
 std::string userLanguageCode();
 
+// The code from the first of LC_ALL, LC_MESSAGES and LANG that is set; empty when none is.
+std::string environmentLanguageCode();
+
 } // namespace qb::platform

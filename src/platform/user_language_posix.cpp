@@ -2,21 +2,11 @@
 // user_language.h on POSIX systems: the locale's environment alone.
 #include "user_language.h"
 
-#include <cstdlib>
-#include <initializer_list>
-
 namespace qb::platform {
 
 std::string userLanguageCode()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            const std::string locale = value;
-            return locale.substr(0, locale.find_first_of("_.@"));
-        }
-    }
-    return {};
+    return environmentLanguageCode();
 }
 
 } // namespace qb::platform

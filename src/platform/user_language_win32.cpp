@@ -5,20 +5,13 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <initializer_list>
-
 namespace qb::platform {
 
 std::string userLanguageCode()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            const std::string locale = value;
-            return locale.substr(0, locale.find_first_of("_.@"));
-        }
-    }
+    std::string fromEnvironment = environmentLanguageCode();
+    if (!fromEnvironment.empty())
+        return fromEnvironment;
     wchar_t code[16] = {};
     const LCID locale = MAKELCID(GetUserDefaultLangID(), SORT_DEFAULT);
     const int length = GetLocaleInfoW(locale, LOCALE_SISO639LANGNAME, code, 16);
