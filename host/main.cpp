@@ -20,7 +20,8 @@
 
 namespace {
 
-// The default module path: qb_config_mpa.so in QB_MODULE_RELATIVE_DIR beside the executable.
+// The default module path: qb_config_mpa.so (.dll) in QB_MODULE_RELATIVE_DIR beside the
+// executable.
 std::string defaultModulePath()
 {
     return executableFolder() + "/" QB_MODULE_RELATIVE_DIR "/" +
@@ -29,7 +30,7 @@ std::string defaultModulePath()
 
 const OptionSpec kGlobalOptions[] = {
     {"module", 0, "PATH",
-     "the module to load (default: qb_config_mpa.so in " QB_MODULE_RELATIVE_DIR
+     "the module to load (default: qb_config_mpa" QB_LIBRARY_SUFFIX " in " QB_MODULE_RELATIVE_DIR
      "/ beside this program)"},
     {"version", 0, nullptr, "the version of mpa-config"},
     {"help", 'h', nullptr, "this text; mpa-config help COMMAND: one command's"},
@@ -50,7 +51,7 @@ const OptionSpec kDialogOptions[] = {
     {"flags", 0, "F",
      "a number or names joined by commas: basic, files, no-initial-check, "
      "coloured, hide-banner, lock-preset (default basic,files,coloured)"},
-    {"parent", 0, "WINDOW", "an X11 window id over which the dialog is centred"},
+    {"parent", 0, "WINDOW", QB_PARENT_WINDOW_TEXT},
     kHelpOption};
 const OptionSpec kEncodeOptions[] = {
     {"settings", 0, "FILE", "the settings of a .cfg/.ini file"},

@@ -46,7 +46,8 @@ constexpr Entry kTable[] = {
     {Msg::CauseNotSettingsExtension, "extension .%1 is not a settings file's; settings: %2"},
     {Msg::CauseNoSettings, "no settings in it (no line but blanks, comments and sections)"},
     {Msg::CauseNotText, "not a settings file (not text)"},
-    {Msg::CauseNoStreamLibrary, "no stream-information library (qb_mpegin.so) to read it"},
+    {Msg::CauseNoStreamLibrary,
+     "no stream-information library (qb_mpegin" QB_LIBRARY_SUFFIX ") to read it"},
     {Msg::CauseStreamUnknown, "no MPEG audio stream that the stream-information library reads"},
     {Msg::CauseNotAudio, "not audio that encode reads (WAV, AIFF, FLAC, ... as libsndfile reads "
                          "them): %1"},
@@ -67,8 +68,7 @@ constexpr Entry kTable[] = {
     {Msg::EncoderOpenFailed, "cannot open the encoder: %1"},
     {Msg::NoOutputLeft, "%1; no output file was left"},
     {Msg::NoDisplay, "no display to show the dialog on: DISPLAY and WAYLAND_DISPLAY are not set"},
-    {Msg::DialogNotShown, "the dialog could not be shown: no X11 or Wayland display answers "
-                          "(DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM)"},
+    {Msg::DialogNotShown, "the dialog could not be shown: " QB_DIALOG_NOT_SHOWN_CAUSE},
 
     {Msg::NoteResampling, "note: resampling %1 from %2 Hz to %3 Hz"},
     {Msg::NoteFolding, "note: folding the stereo input %1 to mono"},
