@@ -50,8 +50,9 @@ test_packages=(ffmpeg twolame dvdauthor mjpegtools x11-utils xdotool imagemagick
 # orchestral music that the encode benchmark measures quality on (bench/README.md).
 optional_test_packages=(wesnoth-1.16-music)
 # Locales the tests need generated: German writes numbers with a decimal comma, which the
-# settings files must not pick up.
-test_locales=(de_DE.UTF-8)
+# settings files must not pick up; under wine a program's user language is the locale of LANG,
+# so the Windows build's dialog tests need both dialog languages'.
+test_locales=(de_DE.UTF-8 ja_JP.UTF-8)
 
 # Installs those of the given packages that are not installed yet. With --if-available first,
 # a package the archive does not offer is skipped with a note instead of failing the install.

@@ -49,14 +49,9 @@ target_link_libraries(tst_dialog_resolution PRIVATE qb::ui_pages)
 # environment as a user's session gives it: LANG, with LANGUAGE, LC_ALL and LC_MESSAGES left empty
 # so that they cannot override it. QB_TEST_LANGUAGE names the language meant; the test fails when the environment
 # gives another one.
-if(WIN32)
-    # wine gives a program the user's default language of the C library's locale, which for
-    # LANG=ja_JP.UTF-8 exists only where that locale is generated (the test machines generate
-    # the German one alone): the Japanese runs would see English.
-    set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8")
-else()
-    set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8" "ja\;ja_JP.UTF-8")
-endif()
+# (Under wine a program's user language is the C library's locale of LANG, so the test machines
+# generate de_DE.UTF-8 and ja_JP.UTF-8: scripts/setup.sh.)
+set(qb_language_runs "en\;en_US.UTF-8" "de\;de_DE.UTF-8" "ja\;ja_JP.UTF-8")
 foreach(test tst_dialog_look tst_dialog_rows tst_dialog_access)
     add_dependencies(${test} qb_translations gui_mpa_localize)
     get_test_property(qb_${test} ENVIRONMENT base_env)
