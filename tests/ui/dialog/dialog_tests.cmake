@@ -12,6 +12,15 @@ set_target_properties(qb_test_fake_encoder PROPERTIES PREFIX "" OUTPUT_NAME qb_e
                       LIBRARY_OUTPUT_DIRECTORY ${QB_FAKE_ENCODER_DIR})
 target_link_libraries(qb_test_fake_encoder PRIVATE qb::abi)
 
+# The module's code is linked into these programs, so its companions are looked for beside them:
+# on Windows (no search path) the stream library is copied there as well.
+if(WIN32 AND TARGET qb_mpegin)
+    add_custom_target(qb_test_stream_library_beside
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QB_FAKE_ENCODER_DIR}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:qb_mpegin> ${QB_FAKE_ENCODER_DIR}/
+        DEPENDS qb_mpegin VERBATIM)
+endif()
+
 foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dialog_ok_cancel
              tst_dialog_skin tst_dialog_messages tst_dialog_files tst_dialog_look tst_dialog_rows
              tst_dialog_resolution tst_dialog_access)
@@ -26,6 +35,9 @@ foreach(test tst_dialog_construction tst_dialog_state tst_dialog_presets tst_dia
     # loads it) and never along a search path: the test's program lies beside the stand-in.
     if(WIN32)
         set_target_properties(${test} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_FAKE_ENCODER_DIR})
+        if(TARGET qb_test_stream_library_beside)
+            add_dependencies(${test} qb_test_stream_library_beside)
+        endif()
     endif()
     if(TARGET qb_mpegin)
         add_dependencies(${test} qb_mpegin)
