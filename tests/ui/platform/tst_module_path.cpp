@@ -3,7 +3,7 @@
 // folders with spaces and letters beyond ASCII and by a relative path, and for a program.
 #include <QCoreApplication>
 #include <QDir>
-#include <QSysInfo>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,12 +52,8 @@ private slots:
         const QString working = QDir::currentPath();
         QString loadName = copy;
         if (relative) {
-            // Under wine the relative load below finds no library (the absolute ones load);
-            // left to be looked into on Windows itself.
-            if (QSysInfo::kernelType() == QLatin1String("winnt"))
-                QSKIP("a relative load name is not loaded under wine");
             QVERIFY(QDir::setCurrent(root.path()));
-            loadName = "./" + folder + QStringLiteral("/qb_platform_probe" QB_LIBRARY_SUFFIX);
+            loadName = "./" + folder + "/" + QFileInfo(copy).fileName();
         }
         qb::dynlib::Library handle = qb::dynlib::open(loadName.toUtf8().toStdString());
         if (moveAway)
