@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "build_files.h"
 #include "dynlib.h"
 #include "module_path.h"
 #include "platform_probe.h"
