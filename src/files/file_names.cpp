@@ -60,10 +60,15 @@ int32_t temporaryName(const char* name, char* out, std::size_t room)
     return length > 0 && static_cast<std::size_t>(length) < room ? kResultOk : kResultFailed;
 }
 
+void temporaryNamePrefix(const char* name, char (&out)[kTemporaryPrefixRoom])
+{
+    std::snprintf(out, sizeof out, ".%.*s.", stemLength(name), name);
+}
+
 int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid)
 {
-    char prefix[kStemRoom + 3];
-    std::snprintf(prefix, sizeof prefix, ".%.*s.", stemLength(name), name);
+    char prefix[kTemporaryPrefixRoom];
+    temporaryNamePrefix(name, prefix);
     const std::size_t prefixLength = std::strlen(prefix);
     if (std::strncmp(entry, prefix, prefixLength) != 0)
         return 0;

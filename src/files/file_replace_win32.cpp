@@ -137,10 +137,14 @@ bool processGone(long pid)
 // deletion with no sharing at all, so that no one, a writer or a reader, has them open.
 void removeStaleTemporaries(const std::wstring& folder, const char* name)
 {
+    // Only the entries that start as its temporary names do (".<name>."), so that a save into a
+    // large folder, or each file of a batch, does not read the whole folder.
+    char prefix[kTemporaryPrefixRoom];
+    temporaryNamePrefix(name, prefix);
     WIN32_FIND_DATAW found;
     const HANDLE search =
-        FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        FindFirstFileExW((folder + win32::widen(prefix) + L"*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {

@@ -122,6 +122,10 @@ int32_t temporaryName(const char* name, char* out, std::size_t room);
 // Whether entry is a temporary name that temporaryName made for name, and by which process.
 int32_t isTemporaryNameOf(const char* entry, const char* name, long* pid);
 
+// The start that every temporary name for name has: ".<name>.", the name cut as there.
+constexpr std::size_t kTemporaryPrefixRoom = kStemRoom + 3;
+void temporaryNamePrefix(const char* name, char (&out)[kTemporaryPrefixRoom]);
+
 // The line end of text files this system's programs write: "\n", "\r\n" on Windows. Readers
 // take both everywhere.
 const char* textLineEnd();
